@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decoders/DeliveredHeader.h"
 #include "decoders/LocalBlock.h"
 #include "plugin/ResultCode.h"
 
@@ -109,8 +110,7 @@ std::int32_t LzBitmapDecoder::GetPicture(ByteStream* stream, HLOCAL* pixelBlockO
         header.biBitCount == 8 ? 4 * (header.biClrUsed != 0 ? static_cast<std::int32_t>(header.biClrUsed)
                                                             : kMaxColours)
                                : 0;
-    // Handed over bottom-up, the layout every host draws.
-    if (layout.topDown) header.biHeight = layout.rows;
+    DescribeDeliveredRows(header, layout);
     std::memcpy(info.Bytes(), &header, sizeof header);
     std::uint8_t* table = info.Bytes() + sizeof header;
     ReadOrZero(*reader, table, colourBytes);

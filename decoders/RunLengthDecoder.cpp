@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "decoders/DeliveredHeader.h"
 #include "decoders/LocalBlock.h"
 #include "decoders/ReadExactly.h"
 #include "decoders/WithStreamClass.h"
@@ -95,8 +96,7 @@ std::int32_t RunLengthDecoder::GetPicture(ByteStream* stream, HLOCAL* pixelBlock
     LocalBlock pixels(layout.blockSize, LocalBlock::Zeroed);
     if (!pixels.Allocated()) return ResultInputError;
 
-    // Handed over bottom-up, the layout every host draws.
-    if (layout.topDown) header.biHeight = layout.rows;
+    DescribeDeliveredRows(header, layout);
     std::memcpy(info.Bytes(), &header, sizeof header);
     std::memset(info.Bytes() + sizeof header, 0, kGpInfoBlockSize - sizeof header);
 

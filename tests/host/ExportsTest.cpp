@@ -76,12 +76,14 @@ struct GpCase {
     Bytes rows;
 };
 
-GpCase MakeGp(std::int32_t width, std::int32_t height, std::uint32_t seed) {
+GpCase MakeGp(std::int32_t width, std::int32_t height, std::uint32_t seed,
+              std::uint32_t storedSizeImage = 0) {
     GpCase c;
-    const BitmapInfoHeader header = MakeHeader(width, height, 24);
-    c.rows = PatternBytes(static_cast<std::size_t>(StrideOf(width, 24) * height), seed);
+    BitmapInfoHeader header = MakeHeader(width, height, 24);
+    header.biSizeImage = storedSizeImage;
+    c.rows = PatternBytes(static_cast<std::size_t>(StrideOf(width, 24) * std::abs(height)), seed);
     c.file = GpFile(header, GpLiteralPackets(c.rows));
-    c.info = Concat({HeaderBytes(header), Bytes(4, 0)});
+    c.info = Concat({DeliveredHeaderBytes(header), Bytes(4, 0)});
     return c;
 }
 
@@ -94,15 +96,16 @@ struct KmlzCase {
 };
 
 KmlzCase MakeKmlz(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t colours,
-                  std::uint32_t seed) {
+                  std::uint32_t seed, std::uint32_t storedSizeImage = 0) {
     KmlzCase c;
     BitmapInfoHeader header = MakeHeader(width, height, bits);
     header.biClrUsed = colours;
+    header.biSizeImage = storedSizeImage;
     const std::uint32_t entries = bits == 8 ? (colours != 0 ? colours : 256) : 0;
     const Bytes table = PatternBytes(4 * entries, seed + 1);
     c.rows = PatternBytes(static_cast<std::size_t>(StrideOf(width, bits) * std::abs(height)), seed);
     c.file = KmlzOf(BitmapFile(header, table, c.rows));
-    c.info = Concat({HeaderBytes(header), table, Bytes(1024 - table.size(), 0)});
+    c.info = Concat({DeliveredHeaderBytes(header), table, Bytes(1024 - table.size(), 0)});
     c.neededForHeaders = 33 + 7 + 54;  // seven flag bytes announce the 54 literals
     return c;
 }
@@ -200,6 +203,46 @@ TEST(GetPicture, KmlzFromEveryInput) {
     }
 }
 
+// Hosts copy biSizeImage bytes of pixels: whatever the file stored there, the delivered header
+// gives the size of the delivered rows, and nothing else of it changes.
+TEST(GetPicture, DeliveredSizeImageIsTheRowsSize) {
+    struct Depth {
+        bool gp;
+        std::uint16_t bits;
+        std::uint32_t colours;
+        std::int32_t width, height;
+    } const depths[] = {{true, 24, 0, 5, 3}, {true, 24, 0, 4, -2}, {false, 24, 0, 3, 2},
+                        {false, 16, 8, 5, -3}, {false, 8, 0, 7, 4}, {false, 8, 16, 9, 2}};
+    for (const Depth& d : depths) {
+        const std::uint32_t right = static_cast<std::uint32_t>(StrideOf(d.width, d.bits) * std::abs(d.height));
+        for (const std::uint32_t stored : {0u, right, right - 1, right + 4096, 0x12345678u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << (d.gp ? "GP " : "KMLZ ") << d.bits << " bits, " << d.width << " x "
+                                            << d.height << ", stored biSizeImage " << stored);
+            if (d.gp) {
+                const GpCase gp = MakeGp(d.width, d.height, 31, stored);
+                if (d.height > 0) ExpectFromEveryInput(gp.file, gp.info, gp.rows);
+                const Received got = FromMemory(gp.file);
+                ASSERT_EQ(got.result, 0);
+                EXPECT_EQ(got.info, gp.info);
+            } else {
+                const KmlzCase k = MakeKmlz(d.width, d.height, d.bits, d.colours, 32, stored);
+                if (d.height > 0) ExpectFromEveryInput(k.file, k.info, k.rows);
+                const Received got = FromMemory(k.file);
+                ASSERT_EQ(got.result, 0);
+                EXPECT_EQ(got.info, k.info);
+            }
+        }
+    }
+    // A picture of no rows delivers a size of 0.
+    for (const BitmapInfoHeader& empty : {MakeHeader(0, 5, 24), MakeHeader(6, 0, 24)}) {
+        BitmapInfoHeader stored = empty;
+        stored.biSizeImage = 777;
+        const Received got = FromMemory(GpFile(stored, {}));
+        ASSERT_EQ(got.result, 0);
+        EXPECT_EQ(got.info, Concat({DeliveredHeaderBytes(empty), Bytes(4, 0)}));
+    }
+}
+
 TEST(GetPicture, TopDownPicturesArriveBottomUp) {
     const std::int32_t w = 3, h = 4;
     const GpCase up = MakeGp(w, h, 21);
@@ -211,7 +254,7 @@ TEST(GetPicture, TopDownPicturesArriveBottomUp) {
     }
     ExpectPicture(FromMemory(GpFile(MakeHeader(w, -h, 24), GpLiteralPackets(flipped))), up.info, up.rows);
 
-    const Bytes kmlzInfo = Concat({HeaderBytes(MakeHeader(w, h, 24)), Bytes(1024, 0)});
+    const Bytes kmlzInfo = Concat({DeliveredHeaderBytes(MakeHeader(w, h, 24)), Bytes(1024, 0)});
     ExpectPicture(FromMemory(KmlzOf(BitmapFile(MakeHeader(w, -h, 24), {}, flipped))), kmlzInfo, up.rows);
 
     PictureInfo info{};

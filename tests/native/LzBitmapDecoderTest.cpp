@@ -21,7 +21,7 @@ struct Picture {
     Bytes Content() const { return BitmapFile(header, table, rows); }
     // The information block: header, the table that the picture reads, zeros up to 1064 bytes.
     Bytes Info(std::size_t tableRead) const {
-        return Concat({HeaderBytes(header), Bytes(table.begin(), table.begin() + static_cast<long>(tableRead)),
+        return Concat({DeliveredHeaderBytes(header), Bytes(table.begin(), table.begin() + static_cast<long>(tableRead)),
                        Bytes(1024 - tableRead, 0)});
     }
 };
@@ -113,7 +113,7 @@ TEST_F(LzBitmapDecoderTest, TopDownRowsAreHandedOverBottomUp) {
     const Bytes content = BitmapFile(MakeHeader(3, -3, 24), {}, stored);
     const DecodeOutcome got = RunGetPicture(decoder, KmlzOf(content));
     ASSERT_EQ(got.result, ResultSuccess);
-    EXPECT_EQ(Bytes(got.info.begin(), got.info.begin() + 40), HeaderBytes(MakeHeader(3, 3, 24)));
+    EXPECT_EQ(Bytes(got.info.begin(), got.info.begin() + 40), DeliveredHeaderBytes(MakeHeader(3, 3, 24)));
     EXPECT_TRUE(std::equal(bottomUp.begin(), bottomUp.end(), got.pixels.begin()));
 
     // Only the first stored row arrives: it is the top row, the last one handed over.

@@ -57,14 +57,14 @@ TEST_F(RunLengthDecoderTest, ExpandsPackets) {
     }
 }
 
-TEST_F(RunLengthDecoderTest, InfoBlockIsTheHeaderAsRead) {
+TEST_F(RunLengthDecoderTest, InfoBlockIsTheHeaderAsReadWithTheDeliveredRowsSize) {
     BitmapInfoHeader header = MakeHeader(3, 2, 24);
     header.biSizeImage = 0xDEADBEEF;
     header.biXPelsPerMeter = -5;
     header.biYPelsPerMeter = 2835;
     const DecodeOutcome got = RunGetPicture(decoder, GpFile(header, {}));
     ASSERT_EQ(got.result, ResultSuccess);
-    EXPECT_EQ(got.info, Concat({HeaderBytes(header), Bytes(4, 0)}));
+    EXPECT_EQ(got.info, Concat({DeliveredHeaderBytes(header), Bytes(4, 0)}));
 
     PictureInfo info;
     ASSERT_EQ(RunGetPictureInfo(decoder, GpFile(header, {}), &info), ResultSuccess);
@@ -80,7 +80,7 @@ TEST_F(RunLengthDecoderTest, TopDownRowsAreHandedOverBottomUp) {
     const Bytes bottomUp = {3, 3, 3, 0, 2, 2, 2, 0, 1, 1, 1, 0};
     EXPECT_TRUE(std::equal(bottomUp.begin(), bottomUp.end(), got.pixels.begin()));
     EXPECT_TRUE(ZeroFrom(got.pixels, bottomUp.size()));
-    EXPECT_EQ(got.info, Concat({HeaderBytes(MakeHeader(1, 3, 24)), Bytes(4, 0)}));
+    EXPECT_EQ(got.info, Concat({DeliveredHeaderBytes(MakeHeader(1, 3, 24)), Bytes(4, 0)}));
 
     PictureInfo info;
     ASSERT_EQ(RunGetPictureInfo(decoder, GpFile(MakeHeader(1, -3, 24), {}), &info), ResultSuccess);

@@ -22,6 +22,12 @@ Bytes HeaderBytes(const BitmapInfoHeader& header) {
     return out;
 }
 
+Bytes DeliveredHeaderBytes(BitmapInfoHeader header) {
+    if (header.biHeight < 0) header.biHeight = -header.biHeight;
+    header.biSizeImage = static_cast<std::uint32_t>(StrideOf(header.biWidth, header.biBitCount) * header.biHeight);
+    return HeaderBytes(header);
+}
+
 Bytes GpFile(const BitmapInfoHeader& header, const Bytes& packets) {
     return Concat({Bytes{'G', 'P'}, HeaderBytes(header), packets});
 }

@@ -18,6 +18,10 @@ std::int32_t StrideOf(std::int32_t width, std::int32_t bitCount);
 
 Bytes HeaderBytes(const BitmapInfoHeader& header);
 
+// The bytes of a stored header as the host receives it: bottom-up (positive height), and
+// biSizeImage the byte size of the delivered rows whatever the file stored.
+Bytes DeliveredHeaderBytes(BitmapInfoHeader header);
+
 // "GP", the header, then the packet bytes as given.
 Bytes GpFile(const BitmapInfoHeader& header, const Bytes& packets);
 
