@@ -3,6 +3,7 @@
 BUILD ?= build
 NATIVE := $(BUILD)/native
 WIN32 := $(BUILD)/win32
+WIN64 := $(BUILD)/win64
 ASAN := $(BUILD)/asan
 FUZZ := $(BUILD)/fuzz
 # Seconds for each fuzz target, in `make fuzz` and in the bounded pass of `make test`.
@@ -12,9 +13,10 @@ JOBS ?= $(shell nproc)
 export WINEDEBUG := -all
 export WINEDLLOVERRIDES := mscoree,mshtml=
 
-.PHONY: all bootstrap native win32 test test-native test-win32 test-asan test-fuzz fuzz fuzz-build fuzz-seeds demo clean
+.PHONY: all bootstrap native win32 win64 test test-native test-win32 test-win64 test-asan test-fuzz fuzz \
+	fuzz-build fuzz-seeds demo clean
 
-all: native win32
+all: native win32 win64
 
 bootstrap:
 	@scripts/bootstrap
@@ -28,6 +30,11 @@ win32: bootstrap
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(WIN32) -j $(JOBS)
 
+win64: bootstrap
+	@cmake -S . -B $(WIN64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(WIN64) -j $(JOBS)
+
 test-native: native
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
@@ -35,6 +42,9 @@ test-native: native
 # time starting up, on one core.
 test-win32: win32
 	ctest --test-dir $(WIN32) --output-on-failure -j $(JOBS)
+
+test-win64: win64
+	ctest --test-dir $(WIN64) --output-on-failure -j $(JOBS)
 
 # The native suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc: its
 # sanitizer runtimes are shared libraries, so the plug-in's own .so links as it always does).
@@ -60,10 +70,10 @@ fuzz-seeds: fuzz-build
 	$(FUZZ)/fuzz/orvane_fuzz_seeds fuzz/corpus $(wildcard samples/*.gpc samples/*.bmp)
 
 # The sanitizer suite last, so that the run closes on its test summary.
-test: test-native test-win32 test-fuzz test-asan
+test: test-native test-win32 test-win64 test-fuzz test-asan
 
-demo: native win32
-	@scripts/demo $(NATIVE) $(WIN32)
+demo: native win32 win64
+	@scripts/demo $(NATIVE) $(WIN32) $(WIN64)
 
 clean:
 	rm -rf $(BUILD)
