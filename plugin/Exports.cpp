@@ -1,5 +1,6 @@
 #include "plugin/Exports.h"
 
+#include "orvane/Version.h"
 #include "platform/ObjectHeap.h"
 #include "plugin/FormatTable.h"
 #include "plugin/ResultCode.h"
@@ -11,7 +12,7 @@ constexpr int kInfoCount = 2 + 2 * kFormatCount;
 constexpr std::int32_t kIsSupportedWindow = 2048;
 
 const char kInterfaceVersion[] = "00IN";
-const char kTitle[] = "Orvane import filter for GP run-length and KMLZ compressed pictures";
+const char kTitle[] = "Orvane " ORVANE_VERSION " import filter for GP run-length and KMLZ compressed pictures";
 
 enum InputKind : unsigned int { FromFile = 0, FromMemory = 1 };
 
