@@ -11,7 +11,9 @@
 
 namespace {
 
-#ifdef _WIN32
+#if defined(_WIN64)
+constexpr const char* kPluginName = "orvane01.sph";
+#elif defined(_WIN32)
 constexpr const char* kPluginName = "orvane01.spi";
 #else
 constexpr const char* kPluginName = "orvane01.so";
