@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "stream/FileStream.h"
 #include "tools/encoders/GpEncoder.h"
+#include "tools/PictureBlocks.h"
 #include "tools/encoders/KmlzEncoder.h"
 
 namespace {
@@ -28,12 +29,10 @@ Decoded Collect(int result, HLOCAL info, HLOCAL pixels) {
     Decoded out;
     out.result = result;
     if (result == 0) {
-        const auto* i = static_cast<const std::uint8_t*>(info);
-        const auto* p = static_cast<const std::uint8_t*>(pixels);
-        out.info.assign(i, i + LocalSize(info));
-        out.pixels.assign(p, p + LocalSize(pixels));
+        PictureBlocks blocks = TakePictureBlocks(info, pixels);
+        out.info = std::move(blocks.info);
+        out.pixels = std::move(blocks.pixels);
     }
-    FreeBlocks(info, pixels);
     return out;
 }
 

@@ -88,13 +88,12 @@ std::int32_t LzBitmapDecoder::GetPictureInfo(ByteStream* stream, PictureInfo* in
     PixelLayout layout;
     const HeaderCheck check = CheckLzBitmapHeader(stream, &header, &layout, nullptr);
     if (check != HeaderCheck::Accepted) return Refusal(check);
-    *info = PictureInfo{0, 0, header.biWidth, header.biHeight, 0, 0,
-                        static_cast<std::int16_t>(header.biBitCount), 0};
+    *info = DescribePicture(header.biWidth, header.biHeight, static_cast<std::int16_t>(header.biBitCount));
     return ResultSuccess;
 }
 
 std::int32_t LzBitmapDecoder::GetPicture(ByteStream* stream, HLOCAL* pixelBlockOut,
-                                         HLOCAL* infoBlockOut, ProgressCallback, std::int32_t) {
+                                         HLOCAL* infoBlockOut, ProgressCallback, LONG_PTR) {
     BitmapInfoHeader header;
     PixelLayout layout;
     ObjectPtr<LzssReader> reader;
@@ -125,7 +124,7 @@ std::int32_t LzBitmapDecoder::GetPicture(ByteStream* stream, HLOCAL* pixelBlockO
 
 std::int32_t LzBitmapDecoder::GetPreview(ByteStream* stream, HLOCAL* pixelBlockOut,
                                          HLOCAL* infoBlockOut, ProgressCallback progress,
-                                         std::int32_t userData) {
+                                         LONG_PTR userData) {
     return PreviewNotImplemented(stream, pixelBlockOut, infoBlockOut, progress, userData);
 }
 

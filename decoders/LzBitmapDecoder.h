@@ -17,9 +17,9 @@ public:
     std::int32_t IsSupported(const char* fileName, ByteStream* stream) override;
     std::int32_t GetPictureInfo(ByteStream* stream, PictureInfo* info) override;
     std::int32_t GetPicture(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                            ProgressCallback progress, std::int32_t userData) override;
+                            ProgressCallback progress, LONG_PTR userData) override;
     std::int32_t GetPreview(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                            ProgressCallback progress, std::int32_t userData) override;
+                            ProgressCallback progress, LONG_PTR userData) override;
 };
 
 enum class HeaderCheck { Refused, Accepted, OutOfMemory };

@@ -81,12 +81,12 @@ std::int32_t RunLengthDecoder::GetPictureInfo(ByteStream* stream, PictureInfo* i
     BitmapInfoHeader header;
     PixelLayout layout;
     if (!ReadGpHeader(stream, &header, &layout)) return ResultUnsupported;
-    *info = PictureInfo{0, 0, header.biWidth, header.biHeight, 0, 0, 24, 0};
+    *info = DescribePicture(header.biWidth, header.biHeight, 24);
     return ResultSuccess;
 }
 
 std::int32_t RunLengthDecoder::GetPicture(ByteStream* stream, HLOCAL* pixelBlockOut,
-                                          HLOCAL* infoBlockOut, ProgressCallback, std::int32_t) {
+                                          HLOCAL* infoBlockOut, ProgressCallback, LONG_PTR) {
     BitmapInfoHeader header;
     PixelLayout layout;
     if (!ReadGpHeader(stream, &header, &layout)) return ResultUnsupported;
@@ -114,7 +114,7 @@ std::int32_t RunLengthDecoder::GetPicture(ByteStream* stream, HLOCAL* pixelBlock
 
 std::int32_t RunLengthDecoder::GetPreview(ByteStream* stream, HLOCAL* pixelBlockOut,
                                           HLOCAL* infoBlockOut, ProgressCallback progress,
-                                          std::int32_t userData) {
+                                          LONG_PTR userData) {
     return PreviewNotImplemented(stream, pixelBlockOut, infoBlockOut, progress, userData);
 }
 

@@ -15,9 +15,9 @@ public:
     std::int32_t IsSupported(const char* fileName, ByteStream* stream) override;
     std::int32_t GetPictureInfo(ByteStream* stream, PictureInfo* info) override;
     std::int32_t GetPicture(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                            ProgressCallback progress, std::int32_t userData) override;
+                            ProgressCallback progress, LONG_PTR userData) override;
     std::int32_t GetPreview(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                            ProgressCallback progress, std::int32_t userData) override;
+                            ProgressCallback progress, LONG_PTR userData) override;
 };
 
 // Reads "GP" and the header: 1 when they describe a picture this decoder can deliver, else 0.

@@ -2,9 +2,11 @@
 // with the test seams of PlatformSeams.h.
 #include "platform/PosixKernel.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,19 +17,20 @@
 namespace {
 
 // The seams' bookkeeping. It lives here and not in the plug-in, which keeps no state of its own.
+// Hosts may call the plug-in from several threads at once, so every count is atomic.
 struct SeamState {
-    long calls[static_cast<int>(seams::Call::Count)] = {};
-    long failAt[static_cast<int>(seams::Call::Count)] = {};
-    long failures[static_cast<int>(seams::Call::Count)] = {};
-    long fallibleCalls = 0;
-    long fallibleFailAt = 0;
-    std::size_t localAllocLimit = 0;
-    int localAllocFill = -1;
-    long liveLocalBlocks = 0;
-    long liveObjects = 0;
-    long openHandles = 0;
-    std::size_t liveObjectBytes = 0;
-    std::size_t peakObjectBytes = 0;
+    std::atomic<long> calls[static_cast<int>(seams::Call::Count)] = {};
+    std::atomic<long> failAt[static_cast<int>(seams::Call::Count)] = {};
+    std::atomic<long> failures[static_cast<int>(seams::Call::Count)] = {};
+    std::atomic<long> fallibleCalls{0};
+    std::atomic<long> fallibleFailAt{0};
+    std::atomic<std::size_t> localAllocLimit{0};
+    std::atomic<int> localAllocFill{-1};
+    std::atomic<long> liveLocalBlocks{0};
+    std::atomic<long> liveObjects{0};
+    std::atomic<long> openHandles{0};
+    std::atomic<std::size_t> liveObjectBytes{0};
+    std::atomic<std::size_t> peakObjectBytes{0};
 };
 
 SeamState& State() {
@@ -103,6 +106,78 @@ struct alignas(std::max_align_t) ObjectHeader {
     std::size_t size;
 };
 
+// The UTF-8 spelling of a UTF-16 name; false for a name that is not valid UTF-16 (a lone
+// surrogate), which no file can have.
+bool Utf8Of(LPCWSTR name, std::string* out) {
+    for (std::size_t i = 0; name[i] != 0; ++i) {
+        std::uint32_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            const std::uint32_t low = name[i + 1];
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out->push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out->push_back(static_cast<char>(0xC0 | c >> 6));
+            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out->push_back(static_cast<char>(0xE0 | c >> 12));
+            out->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out->push_back(static_cast<char>(0xF0 | c >> 18));
+            out->push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+            out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return true;
+}
+
+// Moves the file position by a signed 64-bit distance; the new position, or -1 with lastError set
+// when the move is refused (the position then stays where it was).
+long long MoveFilePointer(HANDLE file, long long distance, DWORD moveMethod) {
+    if (Enter(seams::Call::SetFilePointer)) {
+        lastError = ERROR_GEN_FAILURE;
+        return -1;
+    }
+    if (!IsValid(file)) {
+        lastError = ERROR_INVALID_HANDLE;
+        return -1;
+    }
+    const int fd = Descriptor(file);
+    const long long before = ::lseek(fd, 0, SEEK_CUR);
+    long long base = 0;
+    if (moveMethod == FILE_CURRENT) {
+        base = before;
+    } else if (moveMethod == FILE_END) {
+        struct stat info;
+        base = ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+    } else if (moveMethod != FILE_BEGIN) {
+        lastError = ERROR_INVALID_PARAMETER;
+        return -1;
+    }
+    if (base < 0 || before < 0) {
+        lastError = ErrorFromErrno(errno);
+        return -1;
+    }
+    const long long target = base + distance;
+    if (target < 0) {
+        lastError = ERROR_NEGATIVE_SEEK;
+        return -1;
+    }
+    if (::lseek(fd, target, SEEK_SET) < 0) {
+        lastError = ErrorFromErrno(errno);
+        return -1;
+    }
+    lastError = ERROR_SUCCESS;
+    return target;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
@@ -152,6 +227,19 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
     ++State().openHandles;
     lastError = ERROR_SUCCESS;
     return reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(fd));
+}
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile) {
+    std::string utf8;
+    if (fileName != nullptr && !Utf8Of(fileName, &utf8)) {
+        Enter(seams::Call::CreateFile);
+        lastError = ERROR_INVALID_NAME;
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileA(fileName != nullptr ? utf8.c_str() : nullptr, desiredAccess, shareMode,
+                       securityAttributes, creationDisposition, flagsAndAttributes, templateFile);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED) {
@@ -210,14 +298,6 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod) {
-    if (Enter(seams::Call::SetFilePointer)) {
-        lastError = ERROR_GEN_FAILURE;
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (!IsValid(file)) {
-        lastError = ERROR_INVALID_HANDLE;
-        return INVALID_SET_FILE_POINTER;
-    }
     // Without a high part the distance is a signed 32-bit number; with one, a signed 64-bit one.
     long long distance = distanceToMove;
     if (distanceToMoveHigh != nullptr) {
@@ -225,35 +305,18 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
                        static_cast<std::uint32_t>(*distanceToMoveHigh)) << 32) |
                    static_cast<std::uint32_t>(distanceToMove));
     }
-    const int fd = Descriptor(file);
-    const long long before = ::lseek(fd, 0, SEEK_CUR);
-    long long base = 0;
-    if (moveMethod == FILE_CURRENT) {
-        base = before;
-    } else if (moveMethod == FILE_END) {
-        struct stat info;
-        base = ::fstat(fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-    } else if (moveMethod != FILE_BEGIN) {
-        lastError = ERROR_INVALID_PARAMETER;
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (base < 0 || before < 0) {
-        lastError = ErrorFromErrno(errno);
-        return INVALID_SET_FILE_POINTER;
-    }
-    const long long target = base + distance;
-    if (target < 0) {
-        // Refused, and the position stays where it was.
-        lastError = ERROR_NEGATIVE_SEEK;
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (::lseek(fd, target, SEEK_SET) < 0) {
-        lastError = ErrorFromErrno(errno);
-        return INVALID_SET_FILE_POINTER;
-    }
+    const long long target = MoveFilePointer(file, distance, moveMethod);
+    if (target < 0) return INVALID_SET_FILE_POINTER;
     if (distanceToMoveHigh != nullptr) *distanceToMoveHigh = static_cast<LONG>(target >> 32);
-    lastError = ERROR_SUCCESS;
     return static_cast<DWORD>(target);
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer,
+                      DWORD moveMethod) {
+    const long long target = MoveFilePointer(file, distanceToMove.QuadPart, moveMethod);
+    if (target < 0) return FALSE;
+    if (newFilePointer != nullptr) newFilePointer->QuadPart = target;
+    return TRUE;
 }
 
 BOOL CloseHandle(HANDLE object) {
@@ -288,7 +351,7 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
     }
     static_cast<LocalHeader*>(raw)->size = bytes;
     if ((flags & LMEM_ZEROINIT) == 0 && s.localAllocFill >= 0) {
-        std::memset(static_cast<LocalHeader*>(raw) + 1, s.localAllocFill, bytes);
+        std::memset(static_cast<LocalHeader*>(raw) + 1, s.localAllocFill.load(), bytes);
     }
     ++s.liveLocalBlocks;
     return static_cast<LocalHeader*>(raw) + 1;
@@ -322,6 +385,26 @@ int lstrlenA(LPCSTR text) {
     return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
 }
 
+LPWSTR lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength) {
+    Enter(seams::Call::CopyString);
+    if (destination == nullptr || maxLength <= 0) return destination;
+    int i = 0;
+    if (source != nullptr) {
+        for (; i < maxLength - 1 && source[i] != 0; ++i) destination[i] = source[i];
+    }
+    destination[i] = 0;
+    return destination;
+}
+
+int lstrlenW(LPCWSTR text) {
+    Enter(seams::Call::StringLength);
+    int n = 0;
+    if (text != nullptr) {
+        while (text[n] != 0) ++n;
+    }
+    return n;
+}
+
 void* AllocateObject(std::size_t bytes) noexcept {
     if (Enter(seams::Call::ObjectAlloc)) return nullptr;
     if (bytes > static_cast<std::size_t>(-1) - sizeof(ObjectHeader)) return nullptr;
@@ -330,8 +413,10 @@ void* AllocateObject(std::size_t bytes) noexcept {
     static_cast<ObjectHeader*>(raw)->size = bytes;
     SeamState& s = State();
     ++s.liveObjects;
-    s.liveObjectBytes += bytes;
-    if (s.liveObjectBytes > s.peakObjectBytes) s.peakObjectBytes = s.liveObjectBytes;
+    const std::size_t live = s.liveObjectBytes += bytes;
+    std::size_t peak = s.peakObjectBytes.load();
+    while (live > peak && !s.peakObjectBytes.compare_exchange_weak(peak, live)) {
+    }
     return static_cast<ObjectHeader*>(raw) + 1;
 }
 
@@ -351,25 +436,25 @@ long Calls(Call call) { return State().calls[static_cast<int>(call)]; }
 
 void Reset() {
     SeamState& s = State();
-    for (long& c : s.calls) c = 0;
-    for (long& f : s.failAt) f = 0;
-    for (long& f : s.failures) f = 0;
+    for (std::atomic<long>& c : s.calls) c = 0;
+    for (std::atomic<long>& f : s.failAt) f = 0;
+    for (std::atomic<long>& f : s.failures) f = 0;
     s.fallibleCalls = 0;
     s.fallibleFailAt = 0;
     s.localAllocLimit = 0;
     s.localAllocFill = -1;
-    s.peakObjectBytes = s.liveObjectBytes;
+    s.peakObjectBytes = s.liveObjectBytes.load();
 }
 
 void FailNth(Call call, long n) {
     SeamState& s = State();
     const int index = static_cast<int>(call);
-    s.failAt[index] = n > 0 ? s.calls[index] + n : 0;
+    s.failAt[index] = n > 0 ? s.calls[index].load() + n : 0;
 }
 
 void FailNthFallible(long n) {
     SeamState& s = State();
-    s.fallibleFailAt = n > 0 ? s.fallibleCalls + n : 0;
+    s.fallibleFailAt = n > 0 ? s.fallibleCalls.load() + n : 0;
 }
 
 long FallibleCalls() { return State().fallibleCalls; }

@@ -20,6 +20,19 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+// Windows' wide characters are UTF-16 code units, whatever the width of wchar_t here.
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef long long LONGLONG;
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+typedef LARGE_INTEGER* PLARGE_INTEGER;
 typedef DWORD* LPDWORD;
 typedef struct OVERLAPPED_* LPOVERLAPPED;
 typedef struct SECURITY_ATTRIBUTES_* LPSECURITY_ATTRIBUTES;
@@ -50,6 +63,7 @@ typedef struct SECURITY_ATTRIBUTES_* LPSECURITY_ATTRIBUTES;
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 
 #define ERROR_SUCCESS 0u
+#define NO_ERROR 0u
 #define ERROR_FILE_NOT_FOUND 2u
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
@@ -59,14 +73,20 @@ typedef struct SECURITY_ATTRIBUTES_* LPSECURITY_ATTRIBUTES;
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_NEGATIVE_SEEK 131u
 #define ERROR_FILE_EXISTS 80u
+#define ERROR_INVALID_NAME 123u
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+// The same, for a UTF-16 path: opened by its UTF-8 spelling, the file system's own here.
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped);
 DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh, DWORD moveMethod);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distanceToMove, PLARGE_INTEGER newFilePointer, DWORD moveMethod);
 BOOL CloseHandle(HANDLE object);
 DWORD GetLastError();
 void SetLastError(DWORD errorCode);
@@ -77,3 +97,5 @@ SIZE_T LocalSize(HLOCAL memory);
 
 LPSTR lstrcpynA(LPSTR destination, LPCSTR source, int maxLength);
 int lstrlenA(LPCSTR text);
+LPWSTR lstrcpynW(LPWSTR destination, LPCWSTR source, int maxLength);
+int lstrlenW(LPCWSTR text);

@@ -2,6 +2,6 @@
 
 #include "plugin/ResultCode.h"
 
-std::int32_t PreviewNotImplemented(ByteStream*, HLOCAL*, HLOCAL*, ProgressCallback, std::int32_t) {
+std::int32_t PreviewNotImplemented(ByteStream*, HLOCAL*, HLOCAL*, ProgressCallback, LONG_PTR) {
     return ResultNotImplemented;
 }

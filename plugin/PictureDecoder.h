@@ -18,9 +18,9 @@ public:
     virtual std::int32_t GetPictureInfo(ByteStream* stream, PictureInfo* info) = 0;
     // ResultSuccess with both handles stored; the pixel block comes first here, unlike the export.
     virtual std::int32_t GetPicture(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                                    ProgressCallback progress, std::int32_t userData) = 0;
+                                    ProgressCallback progress, LONG_PTR userData) = 0;
     virtual std::int32_t GetPreview(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                                    ProgressCallback progress, std::int32_t userData) = 0;
+                                    ProgressCallback progress, LONG_PTR userData) = 0;
 
 protected:
     PictureDecoder() = default;
@@ -29,4 +29,4 @@ protected:
 
 // The one GetPreview that every decoder answers with: previews do not exist in this plug-in.
 std::int32_t PreviewNotImplemented(ByteStream* stream, HLOCAL* pixelBlockOut, HLOCAL* infoBlockOut,
-                                   ProgressCallback progress, std::int32_t userData);
+                                   ProgressCallback progress, LONG_PTR userData);

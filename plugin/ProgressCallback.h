@@ -1,8 +1,7 @@
-// The host's progress callback. The plug-in accepts it and never calls it.
+// The host's progress callback; its user data is as wide as a pointer. The plug-in accepts it and
+// never calls it.
 #pragma once
-
-#include <cstdint>
 
 #include "platform/Platform.h"
 
-typedef int(WINAPI* ProgressCallback)(int done, int total, std::int32_t userData);
+typedef int(WINAPI* ProgressCallback)(int done, int total, LONG_PTR userData);

@@ -4,17 +4,23 @@
 
 #include "platform/ObjectHeap.h"
 
-FileStream::FileStream(const char* path, std::int32_t windowStart, std::uint8_t* readAhead,
+HANDLE FileStream::OpenForReading(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw FileOpenError{GetLastError()};
+    return h;
+}
+
+HANDLE FileStream::OpenForReading(const WCHAR* path) {
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw FileOpenError{GetLastError()};
+    return h;
+}
+
+FileStream::FileStream(HANDLE opened, std::int64_t windowStart, std::uint8_t* readAhead,
                        std::int32_t readAheadSize)
-    : handle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr)),
-      windowStart(windowStart),
-      ownsHandle(true),
-      readAhead(readAhead),
-      readAheadSize(readAheadSize) {
-    if (handle == INVALID_HANDLE_VALUE) throw FileOpenError{GetLastError()};
+    : handle(opened), windowStart(windowStart), ownsHandle(true), readAhead(readAhead), readAheadSize(readAheadSize) {
     // A freshly opened file stands at its beginning: only a later start needs a move.
-    if (windowStart > 0) SetFilePointer(handle, windowStart, nullptr, FILE_BEGIN);
+    if (windowStart > 0) MoveTo(windowStart, FILE_BEGIN);
 }
 
 FileStream::FileStream(HANDLE borrowed) : handle(borrowed), windowStart(0), ownsHandle(false) {}
@@ -25,6 +31,14 @@ void FileStream::Release() {
     FreeObject(this);
 }
 
+std::int64_t FileStream::MoveTo(std::int64_t distance, DWORD method) {
+    LARGE_INTEGER move;
+    LARGE_INTEGER reached;
+    move.QuadPart = distance;
+    if (!SetFilePointerEx(handle, move, &reached, method)) return -1;
+    return reached.QuadPart;
+}
+
 std::int32_t FileStream::Seek(std::int32_t offset, std::int32_t origin) {
     if (origin < FromStart || origin > FromEnd) return -1;
     std::int64_t target = offset;
@@ -33,17 +47,10 @@ std::int32_t FileStream::Seek(std::int32_t offset, std::int32_t origin) {
     // much earlier. Whatever the move, the bytes read ahead are dropped.
     if (origin == FromCurrent) target -= Held();
     next = filled = 0;
-    // A target outside the 32-bit range cannot be asked of the platform: treated as refused.
-    std::int64_t reached = -1;
-    if (target >= INT32_MIN && target <= INT32_MAX) {
-        const DWORD p = SetFilePointer(handle, static_cast<LONG>(target), nullptr,
-                                       static_cast<DWORD>(origin));
-        reached = p == INVALID_SET_FILE_POINTER ? -1 : static_cast<std::int64_t>(p);
-    }
-    const std::int64_t relative = reached - windowStart;
+    const std::int64_t relative = MoveTo(target, static_cast<DWORD>(origin)) - windowStart;
     if (relative < 0) {
         // Before the window, or refused: back to the window start.
-        SetFilePointer(handle, windowStart, nullptr, FILE_BEGIN);
+        MoveTo(windowStart, FILE_BEGIN);
         return 0;
     }
     return relative > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(relative);
@@ -92,7 +99,7 @@ std::int32_t FileStream::Write(const void* buffer, std::int32_t count) {
     if (count < 0) return 0;
     if (Held() > 0) {
         // A write lands at the stream's position, not after the bytes read ahead.
-        SetFilePointer(handle, -Held(), nullptr, FILE_CURRENT);
+        MoveTo(-Held(), FILE_CURRENT);
         next = filled = 0;
     }
     DWORD put = 0;

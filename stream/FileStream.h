@@ -24,10 +24,13 @@ public:
     // Bytes that a stream made by OpenFileStream reads ahead.
     static constexpr std::int32_t kReadAhead = 64 * 1024;
 
-    // Opens path read-only, shared for reading; throws FileOpenError when that fails. readAhead
-    // (readAheadSize bytes) belongs to the caller and must live as long as the stream: it is
-    // allocated together with the stream's object.
-    FileStream(const char* path, std::int32_t windowStart, std::uint8_t* readAhead, std::int32_t readAheadSize);
+    // Opens path (narrow, or UTF-16) read-only, shared for reading; throws FileOpenError when that
+    // fails. The window may start anywhere in the file, beyond 4 GB too. readAhead (readAheadSize
+    // bytes) belongs to the caller and must live as long as the stream: it is allocated together
+    // with the stream's object.
+    template <class Char>
+    FileStream(const Char* path, std::int64_t windowStart, std::uint8_t* readAhead, std::int32_t readAheadSize)
+        : FileStream(OpenForReading(path), windowStart, readAhead, readAheadSize) {}
     // Reads through a handle that somebody else owns, from wherever that handle stands, with no
     // read-ahead.
     explicit FileStream(HANDLE borrowed);
@@ -44,14 +47,20 @@ public:
     void Skip(std::int32_t count) { next += count; }
 
 private:
+    FileStream(HANDLE opened, std::int64_t windowStart, std::uint8_t* readAhead, std::int32_t readAheadSize);
     ~FileStream() = default;
+    static HANDLE OpenForReading(const char* path);
+    static HANDLE OpenForReading(const WCHAR* path);
+    // Moves the platform's file position; the new position from the start of the file, or -1 when
+    // the platform refuses the move.
+    std::int64_t MoveTo(std::int64_t distance, DWORD method);
     std::int32_t ReadThroughBuffer(std::uint8_t* out, std::int32_t count);
     // Bytes read from the platform and not yet delivered: the platform's file position is that far
     // past the stream's position.
     std::int32_t Held() const { return filled - next; }
 
     HANDLE handle;
-    std::int32_t windowStart;
+    std::int64_t windowStart;  // a file offset: positions inside the window stay 32-bit
     bool ownsHandle;
     std::uint8_t* readAhead = nullptr;  // none for a host's handle
     std::int32_t readAheadSize = 0;

@@ -4,7 +4,10 @@
 #include "stream/FileStream.h"
 #include "stream/MemoryStream.h"
 
-ByteStream* OpenFileStream(const char* path, std::int32_t windowStart) {
+namespace {
+
+template <class Char>
+ByteStream* OpenFileStreamOf(const Char* path, std::int64_t windowStart) {
     if (windowStart < 0) return nullptr;
     // One allocation: the stream, then its read-ahead buffer.
     void* memory = AllocateObject(sizeof(FileStream) + FileStream::kReadAhead);
@@ -18,6 +21,12 @@ ByteStream* OpenFileStream(const char* path, std::int32_t windowStart) {
         return nullptr;
     }
 }
+
+}  // namespace
+
+ByteStream* OpenFileStream(const char* path, std::int64_t windowStart) { return OpenFileStreamOf(path, windowStart); }
+
+ByteStream* OpenFileStream(const WCHAR* path, std::int64_t windowStart) { return OpenFileStreamOf(path, windowStart); }
 
 ByteStream* WrapFileHandle(HANDLE handle) { return NewObject<FileStream>(handle); }
 

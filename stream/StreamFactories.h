@@ -7,9 +7,11 @@
 #include "platform/Platform.h"
 #include "stream/ByteStream.h"
 
-// A file opened by path, read-only, whose window begins at windowStart. None when the file cannot
-// be opened, memory runs out, or windowStart is negative.
-ByteStream* OpenFileStream(const char* path, std::int32_t windowStart);
+// A file opened by path (narrow, or UTF-16 for the Unicode exports), read-only, whose window begins
+// at windowStart, a file offset that may lie beyond 4 GB. None when the file cannot be opened,
+// memory runs out, or windowStart is negative.
+ByteStream* OpenFileStream(const char* path, std::int64_t windowStart);
+ByteStream* OpenFileStream(const WCHAR* path, std::int64_t windowStart);
 // A host's open file handle, read from its current position and never closed.
 ByteStream* WrapFileHandle(HANDLE handle);
 // A caller's block of size bytes; a negative size gives an empty block.

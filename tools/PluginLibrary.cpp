@@ -37,6 +37,23 @@ bool Bind(void* module, const char* name, Function* slot, std::string* error) {
     return true;
 }
 
+// The Unicode twins, all five or none, as a host that prefers them decides.
+void BindUnicodeTwins(void* module, PluginApi& api) {
+    std::string ignored;
+    PluginApi twins{};
+    if (Bind(module, "GetPluginInfoW", &twins.GetPluginInfoW, &ignored) &&
+        Bind(module, "IsSupportedW", &twins.IsSupportedW, &ignored) &&
+        Bind(module, "GetPictureInfoW", &twins.GetPictureInfoW, &ignored) &&
+        Bind(module, "GetPictureW", &twins.GetPictureW, &ignored) &&
+        Bind(module, "GetPreviewW", &twins.GetPreviewW, &ignored)) {
+        api.GetPluginInfoW = twins.GetPluginInfoW;
+        api.IsSupportedW = twins.IsSupportedW;
+        api.GetPictureInfoW = twins.GetPictureInfoW;
+        api.GetPictureW = twins.GetPictureW;
+        api.GetPreviewW = twins.GetPreviewW;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
@@ -51,6 +68,7 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
         !Bind(module, "GetPreview", &api.GetPreview, error)) {
         return nullptr;
     }
+    BindUnicodeTwins(module, api);
     return library;
 }
 

@@ -13,16 +13,25 @@
 struct PluginApi {
     int(WINAPI* GetPluginInfo)(int infoNumber, LPSTR buffer, int bufferLength);
     int(WINAPI* IsSupported)(LPCSTR fileName, ULONG_PTR fileOrData);
-    int(WINAPI* GetPictureInfo)(LPCSTR input, std::int32_t length, unsigned int flag, PictureInfo* info);
-    int(WINAPI* GetPicture)(LPCSTR input, std::int32_t length, unsigned int flag, HLOCAL* infoBlockOut,
-                            HLOCAL* pixelBlockOut, ProgressCallback progress, std::int32_t userData);
-    int(WINAPI* GetPreview)(LPCSTR input, std::int32_t length, unsigned int flag, HLOCAL* infoBlockOut,
-                            HLOCAL* pixelBlockOut, ProgressCallback progress, std::int32_t userData);
+    int(WINAPI* GetPictureInfo)(LPCSTR input, LONG_PTR length, unsigned int flag, PictureInfo* info);
+    int(WINAPI* GetPicture)(LPCSTR input, LONG_PTR length, unsigned int flag, HLOCAL* infoBlockOut,
+                            HLOCAL* pixelBlockOut, ProgressCallback progress, LONG_PTR userData);
+    int(WINAPI* GetPreview)(LPCSTR input, LONG_PTR length, unsigned int flag, HLOCAL* infoBlockOut,
+                            HLOCAL* pixelBlockOut, ProgressCallback progress, LONG_PTR userData);
+    // The Unicode twins, where the library has them (64-bit plug-ins); none where it has not.
+    int(WINAPI* GetPluginInfoW)(int infoNumber, LPWSTR buffer, int bufferLength);
+    int(WINAPI* IsSupportedW)(LPCWSTR fileName, ULONG_PTR fileOrData);
+    int(WINAPI* GetPictureInfoW)(LPCWSTR input, LONG_PTR length, unsigned int flag, PictureInfo* info);
+    int(WINAPI* GetPictureW)(LPCWSTR input, LONG_PTR length, unsigned int flag, HLOCAL* infoBlockOut,
+                             HLOCAL* pixelBlockOut, ProgressCallback progress, LONG_PTR userData);
+    int(WINAPI* GetPreviewW)(LPCWSTR input, LONG_PTR length, unsigned int flag, HLOCAL* infoBlockOut,
+                             HLOCAL* pixelBlockOut, ProgressCallback progress, LONG_PTR userData);
 };
 
 class PluginLibrary {
 public:
-    // The library at path with all five exports, or none with the reason in *error.
+    // The library at path with all five exports, or none with the reason in *error. The Unicode
+    // twins are bound when the library has all five of them.
     static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string* error);
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;

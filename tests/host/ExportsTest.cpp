@@ -11,6 +11,7 @@
 #include "tests/host/PluginUnderTest.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempFile.h"
+#include "tools/PictureBlocks.h"
 
 namespace {
 
@@ -30,12 +31,9 @@ Received Take(int result, HLOCAL info, HLOCAL pixels) {
     Received r;
     r.result = result;
     if (result == 0) {
-        const auto* i = static_cast<const std::uint8_t*>(info);
-        const auto* p = static_cast<const std::uint8_t*>(pixels);
-        r.info.assign(i, i + LocalSize(info));
-        r.pixels.assign(p, p + LocalSize(pixels));
-        LocalFree(info);
-        LocalFree(pixels);
+        PictureBlocks blocks = TakePictureBlocks(info, pixels);
+        r.info = std::move(blocks.info);
+        r.pixels = std::move(blocks.pixels);
     } else {
         EXPECT_EQ(info, kUnset) << "a failed call must leave the host's variables alone";
         EXPECT_EQ(pixels, kUnset);
@@ -285,16 +283,28 @@ TEST(GetPictureInfo, FillsTheRecordAndNothingAfterIt) {
         {MakeKmlz(6, 3, 16, 0, 1).file, 6, 3, 16},
         {MakeKmlz(4, -2, 8, 2, 1).file, 4, -2, 8},
     };
+    // The host's record: 26 bytes with a 32-bit handle at offset 22 for 32-bit hosts; 32 bytes
+    // with two padding bytes after the depth and a 64-bit handle at offset 24 for 64-bit ones.
+    const std::size_t recordSize = sizeof(void*) == 8 ? 32 : 26;
+    const auto le = [](std::int64_t value, int bytes) {
+        Bytes out;
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        return out;
+    };
     for (const Case& c : cases) {
-        std::uint8_t record[40];
-        std::memset(record, 0xCC, sizeof record);
-        auto* info = reinterpret_cast<PictureInfo*>(record);
+        // A host presets the record with a pattern and looks where the plug-in wrote.
+        Bytes record(48, 0xCC);
         ASSERT_EQ(Plugin().GetPictureInfo(reinterpret_cast<LPCSTR>(c.file.data()),
-                                          static_cast<std::int32_t>(c.file.size()), kFromMemory, info),
+                                          static_cast<std::int32_t>(c.file.size()), kFromMemory,
+                                          reinterpret_cast<PictureInfo*>(record.data())),
                   0);
-        const PictureInfo expected{0, 0, c.width, c.height, 0, 0, c.depth, 0};
-        EXPECT_EQ(std::memcmp(record, &expected, sizeof expected), 0);
-        EXPECT_TRUE(std::all_of(record + 26, record + 40, [](std::uint8_t b) { return b == 0xCC; }));
+        const Bytes expected = Concat({le(0, 4), le(0, 4), le(c.width, 4), le(c.height, 4), le(0, 2), le(0, 2),
+                                       le(c.depth, 2), Bytes(recordSize - 22, 0)});
+        EXPECT_EQ(Bytes(record.begin(), record.begin() + static_cast<long>(recordSize)), expected);
+        EXPECT_TRUE(std::all_of(record.begin() + static_cast<long>(recordSize), record.end(),
+                                [](std::uint8_t b) { return b == 0xCC; }))
+            << "nothing written after the record";
+        EXPECT_EQ(reinterpret_cast<PictureInfo*>(record.data())->textInfo, nullptr);
     }
 }
 

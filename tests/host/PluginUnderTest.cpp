@@ -12,7 +12,7 @@ const PluginApi& Plugin() {
 #ifdef _WIN32
     static const PluginApi api = [] {
         const char* override = std::getenv("ORVANE_PLUGIN");
-        const std::string path = override != nullptr ? override : "orvane01.spi";
+        const std::string path = override != nullptr ? override : sizeof(void*) == 8 ? "orvane01.sph" : "orvane01.spi";
         std::string error;
         static std::unique_ptr<PluginLibrary> library = PluginLibrary::Load(path, &error);
         if (!library) {
@@ -22,7 +22,8 @@ const PluginApi& Plugin() {
         return library->Api();
     }();
 #else
-    static const PluginApi api{GetPluginInfo, IsSupported, GetPictureInfo, GetPicture, GetPreview};
+    static const PluginApi api{GetPluginInfo,  IsSupported,  GetPictureInfo,  GetPicture,  GetPreview,
+                               GetPluginInfoW, IsSupportedW, GetPictureInfoW, GetPictureW, GetPreviewW};
 #endif
     return api;
 }

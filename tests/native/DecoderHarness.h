@@ -12,6 +12,7 @@
 #include "plugin/ResultCode.h"
 #include "stream/StreamFactories.h"
 #include "tests/support/Fixtures.h"
+#include "tools/PictureBlocks.h"
 
 struct DecodeOutcome {
     std::int32_t result = -99;
@@ -29,12 +30,9 @@ inline DecodeOutcome RunGetPicture(PictureDecoder& decoder, const Bytes& data) {
     out.consumed = stream->Seek(0, ByteStream::FromCurrent);
     stream->Release();
     if (out.result == ResultSuccess) {
-        const auto* i = static_cast<const std::uint8_t*>(info);
-        const auto* p = static_cast<const std::uint8_t*>(pixels);
-        out.info.assign(i, i + LocalSize(info));
-        out.pixels.assign(p, p + LocalSize(pixels));
-        LocalFree(info);
-        LocalFree(pixels);
+        PictureBlocks blocks = TakePictureBlocks(info, pixels);
+        out.info = std::move(blocks.info);
+        out.pixels = std::move(blocks.pixels);
     } else {
         EXPECT_EQ(pixels, unset);
         EXPECT_EQ(info, unset);

@@ -12,6 +12,7 @@
 #include "platform/PlatformSeams.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempFile.h"
+#include "tools/PictureBlocks.h"
 
 namespace {
 
@@ -60,12 +61,9 @@ Outcome Decode(const Bytes& file, Source source, const std::string& path) {
                                 &out.pixels, nullptr, 0);
     }
     if (out.result == ResultSuccess) {
-        const auto* i = static_cast<const std::uint8_t*>(out.info);
-        const auto* p = static_cast<const std::uint8_t*>(out.pixels);
-        out.infoBytes.assign(i, i + LocalSize(out.info));
-        out.pixelBytes.assign(p, p + LocalSize(out.pixels));
-        EXPECT_EQ(LocalFree(out.info), nullptr);
-        EXPECT_EQ(LocalFree(out.pixels), nullptr);
+        PictureBlocks blocks = TakePictureBlocks(out.info, out.pixels);
+        out.infoBytes = std::move(blocks.info);
+        out.pixelBytes = std::move(blocks.pixels);
     }
     return out;
 }

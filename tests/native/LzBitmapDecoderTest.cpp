@@ -58,7 +58,7 @@ TEST_F(LzBitmapDecoderTest, DecodesEachDepth) {
 
         PictureInfo info;
         ASSERT_EQ(RunGetPictureInfo(decoder, KmlzOf(p.Content()), &info), ResultSuccess);
-        const PictureInfo expected{0, 0, c.width, c.height, 0, 0, static_cast<std::int16_t>(c.bits), 0};
+        const PictureInfo expected = DescribePicture(c.width, c.height, static_cast<std::int16_t>(c.bits));
         EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0);
     }
 }

@@ -68,7 +68,7 @@ TEST_F(RunLengthDecoderTest, InfoBlockIsTheHeaderAsReadWithTheDeliveredRowsSize)
 
     PictureInfo info;
     ASSERT_EQ(RunGetPictureInfo(decoder, GpFile(header, {}), &info), ResultSuccess);
-    const PictureInfo expected{0, 0, 3, 2, 0, 0, 24, 0};
+    const PictureInfo expected = DescribePicture(3, 2, 24);
     EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin/Exports.h"
+#include "tools/PictureBlocks.h"
 
 Decoded DecodeThroughPlugin(const Bytes& file) {
     Decoded out;
@@ -12,12 +13,9 @@ Decoded DecodeThroughPlugin(const Bytes& file) {
     out.result = GetPicture(reinterpret_cast<LPCSTR>(file.data()), static_cast<std::int32_t>(file.size()),
                             kFromMemory, &info, &pixels, nullptr, 0);
     if (out.result != 0) return out;
-    const auto* i = static_cast<const std::uint8_t*>(info);
-    const auto* p = static_cast<const std::uint8_t*>(pixels);
-    out.infoBlock.assign(i, i + LocalSize(info));
-    out.pixelBlock.assign(p, p + LocalSize(pixels));
-    std::memcpy(&out.header, i, sizeof out.header);
-    LocalFree(info);
-    LocalFree(pixels);
+    PictureBlocks blocks = TakePictureBlocks(info, pixels);
+    out.infoBlock = std::move(blocks.info);
+    out.pixelBlock = std::move(blocks.pixels);
+    std::memcpy(&out.header, out.infoBlock.data(), sizeof out.header);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tools/PictureBlocks.h"
 #include "tools/orvane/ResultText.h"
 
 namespace {
@@ -11,22 +12,6 @@ namespace {
 constexpr std::size_t kProbeBytes = 2048;  // what hosts hand to IsSupported
 constexpr unsigned int kFromMemory = 1;
 constexpr std::size_t kMaxInput = 0x7FFFFFFF;
-
-// A local block's bytes, copied; the block is freed.
-Bytes TakeBlock(HLOCAL block) {
-    if (block == nullptr) return Bytes{};
-#ifdef _WIN32
-    const auto* bytes = static_cast<const std::uint8_t*>(LocalLock(block));
-#else
-    const auto* bytes = static_cast<const std::uint8_t*>(block);
-#endif
-    Bytes copy(bytes, bytes + LocalSize(block));
-#ifdef _WIN32
-    LocalUnlock(block);
-#endif
-    LocalFree(block);
-    return copy;
-}
 
 void CheckHeader(const BitmapInfoHeader& h) {
     if (h.biSize < kBitmapInfoHeaderSize || h.biPlanes != 1 || h.biCompression != kBiRgb) {
@@ -100,10 +85,7 @@ PictureInfo PluginHost::Describe(const std::string& name, const Bytes& file) con
     const int result = library->Api().GetPictureInfo(reinterpret_cast<LPCSTR>(file.data()),
                                                      static_cast<std::int32_t>(file.size()), kFromMemory, &info);
     if (result != 0) throw std::runtime_error(ResultText(result));
-#ifdef _WIN32
-    // The text handle is the host's to free; this host shows no text.
-    if (info.textInfo != 0) LocalFree(reinterpret_cast<HLOCAL>(static_cast<ULONG_PTR>(info.textInfo)));
-#endif
+    ReleaseTextInfo(info);
     return info;
 }
 
@@ -115,7 +97,6 @@ Bitmap PluginHost::Decode(const std::string& name, const Bytes& file) const {
                                                  static_cast<std::int32_t>(file.size()), kFromMemory, &info, &pixels,
                                                  nullptr, 0);
     if (result != 0) throw std::runtime_error(ResultText(result));
-    const Bytes infoBytes = TakeBlock(info);
-    const Bytes pixelBytes = TakeBlock(pixels);
-    return AssembleBitmap(infoBytes, pixelBytes);
+    const PictureBlocks blocks = TakePictureBlocks(info, pixels);
+    return AssembleBitmap(blocks.info, blocks.pixels);
 }
