@@ -38,5 +38,15 @@ std::filesystem::path ProgramFolder() {
 
 std::string DefaultPluginPath() {
     const std::filesystem::path folder = ProgramFolder();
-    return (folder.empty() ? std::filesystem::path(kPluginName) : folder / kPluginName).string();
+    if (folder.empty()) return kPluginName;
+    const std::filesystem::path beside = folder / kPluginName;
+#ifndef _WIN32
+    // Installed under a prefix: PREFIX/bin/orvane and PREFIX/lib/orvane/orvane01.so.
+    const std::filesystem::path installed = folder.parent_path() / "lib" / "orvane" / kPluginName;
+    std::error_code error;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+        return installed.string();
+    }
+#endif
+    return beside.string();
 }
