@@ -1,9 +1,12 @@
-# Reads the built plug-in's export and import tables: exactly the five functions of the interface,
-# undecorated, and no DLL beyond the system's own.
-# Run as: cmake -DOBJDUMP=... -DPLUGIN=... -P CheckExports.cmake
+# Reads the built plug-in's headers and its export and import tables: the expected machine, exactly
+# the expected functions, undecorated, and no DLL beyond the system's own.
+# Run as: cmake -DOBJDUMP=... -DPLUGIN=... -DFORMAT=pei-i386|pei-x86-64 "-DEXPECTED=A;B;..." -P CheckExports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${PLUGIN} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} could not read ${PLUGIN}")
+endif()
+if(NOT dump MATCHES "file format ${FORMAT}\n")
+  message(FATAL_ERROR "${PLUGIN} is not of the file format ${FORMAT}")
 endif()
 
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)+" table "${dump}")
@@ -14,7 +17,8 @@ foreach(entry IN LISTS entries)
   list(APPEND names ${name})
 endforeach()
 list(SORT names)
-set(expected GetPicture GetPictureInfo GetPluginInfo GetPreview IsSupported)
+set(expected ${EXPECTED})
+list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports are '${names}', expected '${expected}'")
 endif()
