@@ -21,16 +21,21 @@ all: native win32 win64
 bootstrap:
 	@scripts/bootstrap
 
-native: bootstrap
+# Only what one part of the build needs (scripts/bootstrap PART).
+.PHONY: bootstrap-native bootstrap-fuzz bootstrap-windows bootstrap-release
+bootstrap-native bootstrap-fuzz bootstrap-windows bootstrap-release:
+	@scripts/bootstrap $(@:bootstrap-%=%)
+
+native: bootstrap-native
 	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(NATIVE) -j $(JOBS)
 
-win32: bootstrap
+win32: bootstrap-windows
 	@cmake -S . -B $(WIN32) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(WIN32) -j $(JOBS)
 
-win64: bootstrap
+win64: bootstrap-windows
 	@cmake -S . -B $(WIN64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(WIN64) -j $(JOBS)
@@ -48,14 +53,14 @@ test-win64: win64
 
 # The native suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc: its
 # sanitizer runtimes are shared libraries, so the plug-in's own .so links as it always does).
-test-asan: bootstrap
+test-asan: bootstrap-native
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=gcc \
 	  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_CXX_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 # libFuzzer targets (clang); `make fuzz FUZZ_SECONDS=600` for a longer run.
-fuzz-build: bootstrap
+fuzz-build: bootstrap-fuzz
 	@cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON -DORVANE_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ) --target orvane_fuzzers -j $(JOBS)
@@ -70,7 +75,7 @@ fuzz-seeds: fuzz-build
 	$(FUZZ)/fuzz/orvane_fuzz_seeds fuzz/corpus $(wildcard samples/*.gpc samples/*.bmp)
 
 # The sanitizer suite last, so that the run closes on its test summary.
-test: test-native test-win32 test-win64 test-fuzz test-asan
+test: test-native test-win32 test-win64 test-fuzz test-release check-reproducible test-asan
 
 demo: native win32 win64
 	@scripts/demo $(NATIVE) $(WIN32) $(WIN64)
@@ -96,3 +101,17 @@ bench: bootstrap
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_WIN32) -j $(JOBS) --target orvane_timing_host
 	cd $(BENCH_WIN32) && wine bench/orvane_timing_host.exe orvane01.spi $(BENCH_SCALE) $(BENCH_REPEATS)
+
+# The release in dist/: the Windows zip, the Debian package and SHA256SUMS, optimised, stripped and
+# the same bytes from any checkout of the same commit (builds in $(BUILD)/release).
+.PHONY: release test-release check-reproducible
+release: bootstrap-release
+	@JOBS=$(JOBS) scripts/release $(BUILD)
+
+# What a user of the zip and of the package relies on.
+test-release: release
+	tests/release/check-release dist
+
+# make release in two fresh clones of the current commit, compared byte for byte.
+check-reproducible: bootstrap-release
+	@JOBS=$(JOBS) scripts/check-reproducible $(BUILD)/reproducible
