@@ -270,4 +270,27 @@ TEST_F(FileStreamTest, AHostHandleIsReadFromWhereItStandsAndStaysOpenAfterReleas
     EXPECT_TRUE(CloseHandle(host));
 }
 
+// A window that starts beyond 4 GB in a sparse file: positions count from it, a move before it
+// falls back to it, and the end is counted from it, exactly as near the start of a file. The same
+// through the UTF-16 open.
+TEST_F(FileStreamTest, AWindowStartBeyond4GBCountsPositionsFromThere) {
+    const std::int64_t start = (5ll << 32) + 7;
+    const TempFile far(content, start);
+    const std::u16string name = far.Utf16Path();
+    const std::basic_string<WCHAR> wide(name.begin(), name.end());
+    for (ByteStream* raw : {OpenFileStream(far.Path().c_str(), start), OpenFileStream(wide.c_str(), start)}) {
+        StreamPtr stream(raw);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->Seek(0, ByteStream::FromCurrent), 0);
+        EXPECT_EQ(ReadSome(*stream, 10), At(0, 10));
+        EXPECT_EQ(stream->Seek(-20, ByteStream::FromCurrent), 0);
+        EXPECT_EQ(ReadSome(*stream, 3), At(0, 3));
+        EXPECT_EQ(stream->Seek(0, ByteStream::FromEnd), 500);
+        EXPECT_EQ(stream->Seek(490, ByteStream::FromStart), 490);
+        EXPECT_EQ(ReadSome(*stream, 20), At(490, 20));
+        EXPECT_EQ(stream->Seek(-1, ByteStream::FromStart), 0);
+        EXPECT_EQ(ReadSome(*stream, 2), At(0, 2));
+    }
+}
+
 }  // namespace

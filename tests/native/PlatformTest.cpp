@@ -363,3 +363,78 @@ TEST_F(PlatformTest, ResetAndNonPositiveCountsPlanNoFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wide open: a UTF-16 name reaches the file system as its UTF-8 spelling, under the same seam as
+// the narrow one; a name that is not valid UTF-16 names no file.
+TEST_F(PlatformTest, CreateFileWOpensTheUtf8SpellingOfAUtf16Name) {
+    const std::u16string suffix = u"-\u753b\u50cf-\u00e9-\U0001F600";
+    const TempFile file(Bytes{4, 5, 6}, suffix);
+    const std::u16string name = file.Utf16Path();
+    const std::basic_string<WCHAR> wide(name.begin(), name.end());
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    std::uint8_t bytes[4] = {};
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(handle, bytes, sizeof bytes, &got, nullptr));
+    EXPECT_EQ(got, 3u);
+    EXPECT_EQ(bytes[2], 6);
+    CloseHandle(handle);
+    EXPECT_EQ(seams::Calls(seams::Call::CreateFile), 1);
+
+    // A lone surrogate, high or low, spells no name.
+    for (const std::u16string& bad : {name + u'\xD800', name + u'\xDC00' + u'x'}) {
+        const std::basic_string<WCHAR> w(bad.begin(), bad.end());
+        EXPECT_EQ(CreateFileW(w.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    }
+    seams::FailNth(seams::Call::CreateFile, 1);
+    EXPECT_EQ(CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(seams::Failures(seams::Call::CreateFile), 1);
+}
+
+// SetFilePointerEx moves by 64-bit distances (beyond 4 GB in a sparse file), refuses targets before
+// the start without moving, and shares SetFilePointer's seam.
+TEST_F(PlatformTest, SetFilePointerExMovesBy64BitDistances) {
+    const long long far = (5ll << 32) + 3;
+    const TempFile file(Bytes{9, 8, 7}, far);
+    HANDLE handle = Open(file.Path(), GENERIC_READ);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER move, reached;
+    move.QuadPart = far + 1;
+    ASSERT_TRUE(SetFilePointerEx(handle, move, &reached, FILE_BEGIN));
+    EXPECT_EQ(reached.QuadPart, far + 1);
+    std::uint8_t byte = 0;
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(handle, &byte, 1, &got, nullptr));
+    EXPECT_EQ(byte, 8);
+    move.QuadPart = -(far + 10);
+    EXPECT_FALSE(SetFilePointerEx(handle, move, &reached, FILE_CURRENT));
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+    move.QuadPart = 0;
+    ASSERT_TRUE(SetFilePointerEx(handle, move, &reached, FILE_END));
+    EXPECT_EQ(reached.QuadPart, far + 3) << "a refused move leaves the position; the end is where the bytes end";
+    seams::FailNth(seams::Call::SetFilePointer, 1);
+    EXPECT_FALSE(SetFilePointerEx(handle, move, nullptr, FILE_BEGIN));
+    EXPECT_EQ(seams::Failures(seams::Call::SetFilePointer), 1);
+    CloseHandle(handle);
+}
+
+TEST(PlatformStringTest, WideCopyAndLengthAreTheNarrowOnesInUtf16) {
+    const std::u16string source = u"h\u00e9llo";
+    for (const int limit : {9, 6, 5, 2, 1}) {
+        WCHAR buffer[12];
+        for (WCHAR& c : buffer) c = u'x';
+        EXPECT_EQ(lstrcpynW(buffer, reinterpret_cast<LPCWSTR>(source.c_str()), limit), buffer);
+        const int placed = std::min<int>(limit - 1, static_cast<int>(source.size()));
+        EXPECT_EQ(std::u16string(buffer, buffer + placed), source.substr(0, static_cast<std::size_t>(placed)));
+        EXPECT_EQ(buffer[placed], 0);
+        EXPECT_EQ(buffer[placed + 1], u'x');
+        EXPECT_EQ(lstrlenW(buffer), placed);
+    }
+    EXPECT_EQ(lstrlenW(nullptr), 0);
+}
+
+}  // namespace
