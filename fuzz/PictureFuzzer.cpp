@@ -91,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
         // The rows and the 768 spare bytes, never fewer.
         const std::int64_t stride = ((static_cast<std::int64_t>(header.biWidth) * header.biBitCount + 31) & ~31) / 8;
         FUZZ_CHECK(static_cast<std::int64_t>(LocalSize(zeros.pixels)) >= stride * header.biHeight + 768);
+        // Hosts copy biSizeImage bytes of pixels: exactly the delivered rows.
+        FUZZ_CHECK(static_cast<std::int64_t>(header.biSizeImage) == stride * header.biHeight);
         for (HLOCAL block : {zeros.info, zeros.pixels, ones.info, ones.pixels}) {
             FUZZ_CHECK(LocalFree(block) == nullptr);
         }
