@@ -1,4 +1,5 @@
-// Reading plain bitmap files for packing: what is taken, and every form that is refused and why.
+// Reading bitmap files for packing: the rows from where the file says, and the forms that are
+// refused and why (every form that is read is packed and decoded in the tool's pack tests).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "tools/encoders/BitmapError.h"
 #include "tools/encoders/BmpReader.h"
 #include "tools/encoders/BmpWriter.h"
+#include "tools/encoders/PackedBitmap.h"
 #include "tools/encoders/LittleEndian.h"
 
 namespace {
@@ -48,13 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoSignature", [](Bytes& f) { f[0] = 'X'; }, "not a BMP file"},
         RefusalCase{"Empty", [](Bytes& f) { f.clear(); }, "not a BMP file"},
         RefusalCase{"HeadersCut", [](Bytes& f) { f.resize(40); }, "headers are incomplete"},
-        RefusalCase{"Version5Header", [](Bytes& f) { SetField32(f, kHeaderAt, 124); }, "124-byte version 5"},
-        RefusalCase{"CoreHeader", [](Bytes& f) { SetField32(f, kHeaderAt, 12); }, "OS/2"},
+        RefusalCase{"Version5HeaderPastTheFile", [](Bytes& f) { SetField32(f, kHeaderAt, 124); }, "headers are incomplete"},
+        RefusalCase{"UnknownHeader", [](Bytes& f) { SetField32(f, kHeaderAt, 20); }, "a 20-byte header"},
         RefusalCase{"TwoPlanes", [](Bytes& f) { f[kHeaderAt + 12] = 2; }, "2 planes"},
-        RefusalCase{"Bitfields", [](Bytes& f) { SetField32(f, kHeaderAt + 16, 3); }, "biCompression 3"},
-        RefusalCase{"RunLength8", [](Bytes& f) { SetField32(f, kHeaderAt + 16, 1); }, "uncompressed"},
-        RefusalCase{"FourBit", [](Bytes& f) { f[kHeaderAt + 14] = 4; }, "4 bits per pixel"},
-        RefusalCase{"ThirtyTwoBit", [](Bytes& f) { f[kHeaderAt + 14] = 32; }, "32 bits per pixel"},
+        RefusalCase{"BitfieldsAtEightBits", [](Bytes& f) { SetField32(f, kHeaderAt + 16, 3); }, "biCompression 3"},
+        RefusalCase{"RunLength4AtEightBits", [](Bytes& f) { SetField32(f, kHeaderAt + 16, 2); }, "does not fit its depth"},
+        RefusalCase{"PngInside", [](Bytes& f) { SetField32(f, kHeaderAt + 16, 5); }, "PNG data"},
+        RefusalCase{"TwoBit", [](Bytes& f) { f[kHeaderAt + 14] = 2; }, "2 bits per pixel"},
+        RefusalCase{"TwelveBit", [](Bytes& f) { f[kHeaderAt + 14] = 12; }, "12 bits per pixel"},
+        RefusalCase{"RowsShortForThirtyTwoBits", [](Bytes& f) { f[kHeaderAt + 14] = 32; }, "pixel rows"},
         RefusalCase{"WidthZero", [](Bytes& f) { SetField32(f, kHeaderAt + 4, 0); }, "no pixels"},
         RefusalCase{"HeightZero", [](Bytes& f) { SetField32(f, kHeaderAt + 8, 0); }, "no pixels"},
         RefusalCase{"TooManyColours", [](Bytes& f) { SetField32(f, kHeaderAt + 32, 300); }, "300 colours"},
@@ -73,7 +77,7 @@ TEST(BmpReader, TakesTheRowsFromThePixelOffset) {
     file.insert(file.begin() + static_cast<long>(rowsAt), 10, 0xEE);
     SetField32(file, 10, static_cast<std::uint32_t>(rowsAt + 10));
 
-    const Bitmap read = ReadBmp(file);
+    const Bitmap read = BitmapAtDepth(ReadBmp(file), 8);
     EXPECT_EQ(std::memcmp(&read.header, &bitmap.header, sizeof bitmap.header), 0);
     EXPECT_EQ(read.colours, bitmap.colours);
     EXPECT_EQ(read.rows, bitmap.rows);
@@ -85,7 +89,7 @@ TEST(BmpReader, DropsTheOptionalColourTableOfA24BitFile) {
     bitmap.header.biClrImportant = 1;
     bitmap.colours.assign(8, 0x77);  // written between header and rows
 
-    const Bitmap read = ReadBmp(BmpFileBytes(bitmap));
+    const Bitmap read = BitmapAtDepth(ReadBmp(BmpFileBytes(bitmap)), 24);
     EXPECT_EQ(read.header.biClrUsed, 0u);
     EXPECT_EQ(read.header.biClrImportant, 0u);
     EXPECT_TRUE(read.colours.empty());

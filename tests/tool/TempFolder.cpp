@@ -20,10 +20,14 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::Write(const std::string& name, const Bytes& bytes) const {
-    const std::filesystem::path file = path / name;
-    std::ofstream out(file, std::ios::binary);
+    const std::string file = (path / name).string();
+    WriteFile(file, bytes);
+    return file;
+}
+
+void TempFolder::WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return file.string();
 }
 
 std::set<std::string> TempFolder::Names(const std::string& subfolder) const {

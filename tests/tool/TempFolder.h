@@ -18,6 +18,8 @@ public:
     std::string operator/(const std::string& name) const { return (path / name).string(); }
     // Writes a file in the folder and returns its path.
     std::string Write(const std::string& name, const Bytes& bytes) const;
+    // Writes a file at path.
+    static void WriteFile(const std::string& path, const Bytes& bytes);
     // The names of the files in the folder (or in its subfolder).
     std::set<std::string> Names(const std::string& subfolder = "") const;
 

@@ -16,6 +16,7 @@
 #include "tools/encoders/BmpWriter.h"
 #include "tools/encoders/GpEncoder.h"
 #include "tools/encoders/KmlzEncoder.h"
+#include "tools/encoders/PackedBitmap.h"
 
 namespace {
 
@@ -136,13 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return f.Write("cut.bmp", head);
                     },
                     "not a picture that the plug-in recognises"},
-        BrokenInput{"Missing", [](const TempFolder& f) { return f / "absent.gpc"; }, "cannot open"},
-        BrokenInput{"Folder",
-                    [](const TempFolder& f) {
-                        std::filesystem::create_directory(f / "sub.gpc");
-                        return f / "sub.gpc";
-                    },
-                    "is a folder"}),
+        BrokenInput{"Missing", [](const TempFolder& f) { return f / "absent.gpc"; }, "cannot open"}),
     [](const ::testing::TestParamInfo<BrokenInput>& info) { return std::string(info.param.name); });
 
 TEST(ToolConvert, NeverReplacesItsInputOrAnOutputOfTheSameRun) {
@@ -163,17 +158,26 @@ TEST(ToolConvert, NeverReplacesItsInputOrAnOutputOfTheSameRun) {
     ExpectPngShows(folder / "pic.png", paths[0]);
 }
 
-TEST(ToolConvert, ShowsProgressOnATerminalOnly) {
+TEST(ToolConvert, ShowsProgressAndASummaryOnATerminalOnly) {
     TempFolder folder;
     const std::vector<std::string> inputs = WriteInputs(folder, {StandardInputs()[0], StandardInputs()[1]});
-    const ToolRun terminal = RunToolInTerminal(Args({"convert", "-o", folder / "a"}, inputs));
-    EXPECT_EQ(terminal.exitCode, 0);
-    EXPECT_TRUE(Contains(terminal.out, "[1/2] " + inputs[0])) << terminal.out;
-    EXPECT_TRUE(Contains(terminal.out, "[2/2] " + inputs[1])) << terminal.out;
+    const std::string notes = folder.Write("notes.gpc", Bytes(10, 'n'));
+    const ToolRun terminal = RunToolInTerminal(Args({"convert", "-o", folder / "a", notes}, inputs));
+    EXPECT_EQ(terminal.exitCode, 1);
+    // One line kept up to date in place: each state starts with a carriage return.
+    EXPECT_TRUE(Contains(terminal.out, "\r[3/3] ")) << terminal.out;
+    EXPECT_TRUE(Contains(terminal.out, " MB")) << terminal.out;
+    EXPECT_TRUE(Contains(terminal.out, "orvane: converted 2, skipped 0, failed 1; read ")) << terminal.out;
 
-    const ToolRun piped = RunTool(Args({"convert", "-o", folder / "b"}, inputs));
-    EXPECT_EQ(piped.exitCode, 0);
-    EXPECT_FALSE(Contains(piped.err + piped.out, "[1/2]"));
+    const ToolRun piped = RunTool(Args({"convert", "-o", folder / "b", notes}, inputs));
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(piped.err, "orvane: " + notes + ": not a picture that the plug-in recognises\n");
+    EXPECT_EQ(piped.out, folder / "b/sun.png" + "\n" + folder / "b/band.png" + "\n");
+
+    const ToolRun verbose = RunTool(Args({"convert", "-v", "--force", "-o", folder / "b"}, inputs));
+    EXPECT_EQ(verbose.exitCode, 0);
+    EXPECT_TRUE(Contains(verbose.err, "orvane: converted 2, skipped 0, failed 0; read ")) << verbose.err;
+    EXPECT_FALSE(Contains(verbose.err, "\r")) << "no progress line off a terminal";
 }
 
 TEST(ToolInfo, DescribesEachFileAndFailsForTheUnsupported) {
@@ -227,16 +231,14 @@ TEST_P(ToolPackRefusal, SaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ToolPackRefusal,
     ::testing::Values(
-        PackRefusal{"EightBitAsGp", {"--to", "gpc", "IN", "OUT"},
-                    [] { return BmpFileBytes(MakeBitmap(4, 4, 8, Content::Flat, 1, 4)); }, "GP holds 24-bit pictures only"},
         PackRefusal{"NotABmp", {"--to", "kmlz", "IN", "OUT"}, [] { return Bytes(80, 'P'); }, "not a BMP file"},
-        PackRefusal{"ThirtyTwoBit", {"--to", "kmlz", "IN", "OUT"},
+        PackRefusal{"RowsShortForThirtyTwoBits", {"--to", "kmlz", "IN", "OUT"},
                     [] {
                         Bytes file = BmpFileBytes(MakeBitmap(4, 4, 16, Content::Flat, 1));
                         file[28] = 32;
                         return file;
                     },
-                    "32 bits per pixel"},
+                    "pixel rows"},
         PackRefusal{"AlreadyPacked", {"--to", "kmlz", "IN", "OUT"},
                     [] { return EncodeKmlz(MakeBitmap(4, 4, 24, Content::Flat, 1)); }, "not a BMP file"}),
     [](const ::testing::TestParamInfo<PackRefusal>& info) { return std::string(info.param.name); });
@@ -250,7 +252,7 @@ TEST(ToolPack, KeepsAnExistingOutputWithoutForce) {
     EXPECT_TRUE(Contains(run.err, "exists (use --force to replace it)")) << run.err;
     EXPECT_EQ(ReadAll(out), (Bytes{1, 2, 3}));
     EXPECT_EQ(RunTool({"pack", "--force", "--to", "gpc", bmp, out}).exitCode, 0);
-    EXPECT_EQ(ReadAll(out), EncodeGp(ReadBmp(ReadAll(bmp))));
+    EXPECT_EQ(ReadAll(out), EncodeGp(BitmapAtDepth(ReadBmp(ReadAll(bmp)), 24)));
 }
 
 struct UsageCase {
@@ -278,7 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NoFiles", {"convert", "--force"}, "no input files"},
                       UsageCase{"UnknownTarget", {"convert", "--to", "gif", "a.gpc"}, "not 'gif'"},
                       UsageCase{"PackWithoutTarget", {"pack", "a.bmp", "a.gpc"}, "pack needs --to"},
-                      UsageCase{"PackThreeFiles", {"pack", "--to=gpc", "a", "b", "c"}, "one input bitmap"},
+                      UsageCase{"PackThreeFiles", {"pack", "--to=gpc", "a", "b", "c"}, "one input picture"},
+                      UsageCase{"NoJobs", {"convert", "-j", "0", "a.gpc"}, "-j takes a whole number from 1 to 256"},
+                      UsageCase{"JobsNotANumber", {"convert", "--jobs=all", "a.gpc"}, "not 'all'"},
+                      UsageCase{"OddDepth", {"pack", "--to", "kmlz", "--depth", "12", "a", "b"}, "--depth takes 8, 16 or 24"},
+                      UsageCase{"GpAtEightBits", {"pack", "--to", "gpc", "--depth", "8", "a", "b"},
+                                "GP holds 24-bit pictures only"},
+                      UsageCase{"HelpForNothing", {"help", "show"}, "unknown command 'show'"},
                       UsageCase{"OptionWithoutValue", {"convert", "a.gpc", "-o"}, "-o needs a value"},
                       UsageCase{"ForeignOption", {"info", "--force", "a.gpc"}, "unknown option '--force'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });

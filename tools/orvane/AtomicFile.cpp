@@ -1,5 +1,6 @@
 #include "tools/orvane/AtomicFile.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,39 @@
 
 namespace {
 
-// The temporary file being written, for the signal handler; empty when there is none.
-char pendingTemporary[4096];
+// The temporary files being written (one a worker thread), for the signal handler: a slot is
+// claimed for the length of one write, its path filled in before it is marked as pending.
+constexpr int kSlots = 256;
+struct PendingSlot {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> pending{false};
+    char path[4096];
+};
+PendingSlot slots[kSlots];
+
+// Owns one slot while a temporary file may exist.
+class PendingTemporary {
+public:
+    explicit PendingTemporary(const std::string& path) {
+        for (;; index = (index + 1) % kSlots) {
+            bool expected = false;
+            if (slots[index].claimed.compare_exchange_strong(expected, true)) break;
+        }
+        // A path too long for the slot is not removed on a signal; it is removed on any failure.
+        const bool fits = path.size() < sizeof slots[index].path;
+        if (fits) std::memcpy(slots[index].path, path.c_str(), path.size() + 1);
+        slots[index].pending.store(fits);
+    }
+    ~PendingTemporary() {
+        slots[index].pending.store(false);
+        slots[index].claimed.store(false);
+    }
+    PendingTemporary(const PendingTemporary&) = delete;
+    PendingTemporary& operator=(const PendingTemporary&) = delete;
+
+private:
+    int index = 0;
+};
 
 int ProcessId() {
 #ifdef _WIN32
@@ -27,13 +59,10 @@ int ProcessId() {
 }
 
 extern "C" void RemovePendingAndExit(int signal) {
-    if (pendingTemporary[0] != '\0') std::remove(pendingTemporary);
+    for (PendingSlot& slot : slots) {
+        if (slot.pending.load()) std::remove(slot.path);
+    }
     std::_Exit(128 + signal);
-}
-
-void SetPending(const std::string& path) {
-    std::strncpy(pendingTemporary, path.size() < sizeof pendingTemporary ? path.c_str() : "",
-                 sizeof pendingTemporary - 1);
 }
 
 std::string SystemReason() { return std::strerror(errno); }
@@ -82,16 +111,14 @@ void Place(const std::string& temporary, const std::string& path, bool replace) 
 
 void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes, bool replace) {
     const std::string temporary = path + ".orvane-" + std::to_string(ProcessId()) + ".tmp";
-    SetPending(temporary);
+    const PendingTemporary pending(temporary);
     try {
         WriteBytes(temporary, bytes);
         Place(temporary, path, replace);
     } catch (...) {
         std::remove(temporary.c_str());
-        SetPending("");
         throw;
     }
-    SetPending("");
 }
 
 void RemoveTemporaryFilesOnSignals() {

@@ -1,6 +1,7 @@
 // Writes a whole file so that its name never shows a half-written file: the bytes go to a temporary
 // file in the same folder, which is then renamed into place. The temporary file is removed on
-// failure, and on Ctrl-C or termination while it is being written.
+// failure, and on Ctrl-C or termination while it is being written. Several threads may write at
+// once, each its own file.
 #pragma once
 
 #include <cstdint>

@@ -16,8 +16,10 @@ namespace {
 int Run(const Options& options) {
     switch (options.command) {
     case Command::Help:
-        std::fputs(UsageText(), stdout);
+        std::fputs(CommandHelp(options.helpTopic).c_str(), stdout);
         return 0;
+    case Command::Version:
+        return RunVersion();
     case Command::Info:
         return RunInfo(options);
     case Command::Convert:
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
         options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError& e) {
         ReportFailure("usage", e.what());
-        std::fputs(UsageText(), stderr);
+        std::fputs(UsageText().c_str(), stderr);
         return kUsageFailure;
     }
     try {
