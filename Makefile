@@ -110,7 +110,7 @@ release: bootstrap-release
 
 # What a user of the zip and of the package relies on.
 test-release: release
-	tests/release/check-release dist
+	tests/release/check-release dist $(BUILD)/release
 
 # make release in two fresh clones of the current commit, compared byte for byte.
 check-reproducible: bootstrap-release
