@@ -48,8 +48,12 @@ void BlockOutput(const ConvertTree& tree, const std::string& outputDir) {
     TempFolder::WriteFile(blocker.string(), Bytes{'k', 'e', 'e', 'p'});
 }
 
+std::string TreePath(const std::string& folder, const std::string& relative) {
+    return (fs::path(folder) / fs::path(relative).make_preferred()).string();
+}
+
 std::string TreeOutput(const std::string& outputDir, const std::string& picture) {
-    return (fs::path(outputDir) / fs::path(picture).replace_extension(".png")).string();
+    return fs::path(TreePath(outputDir, picture)).replace_extension(".png").string();
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

@@ -23,6 +23,9 @@ ConvertTree MakeConvertTree(const TempFolder& folder, int extra);
 // Puts the file that blocks tree.blocked's output into outputDir.
 void BlockOutput(const ConvertTree& tree, const std::string& outputDir);
 
+// The path of a file below folder (given with /), written as the system writes paths.
+std::string TreePath(const std::string& folder, const std::string& relative);
+
 // The output of a picture below root when converted into outputDir: the same path with ".png".
 std::string TreeOutput(const std::string& outputDir, const std::string& picture);
 

@@ -50,11 +50,11 @@ TEST(ToolConvertFolder, ManyJobsGiveWhatOneJobGives) {
     std::string expectedOut;
     for (const std::string& picture : tree.pictures) {
         expectedOut += TreeOutput(one, picture) + "\n";
-        ExpectPngShows(TreeOutput(one, picture), (fs::path(tree.root) / picture).string());
+        ExpectPngShows(TreeOutput(one, picture), TreePath(tree.root, picture));
     }
     EXPECT_EQ(serial.out, expectedOut);
-    const std::string collides = (fs::path(tree.root) / tree.collides).string();
-    const std::string blocked = (fs::path(tree.root) / tree.blocked).string();
+    const std::string collides = TreePath(tree.root, tree.collides);
+    const std::string blocked = TreePath(tree.root, tree.blocked);
     EXPECT_EQ(AllButTheSummary(serial.err),
               "orvane: " + collides + ": " + TreeOutput(one, tree.collides) +
                   " was already written from another input in this run\n" + "orvane: " + blocked + ": " +
@@ -73,7 +73,7 @@ TEST(ToolConvertFolder, WithoutAnOutputFolderWritesBesideEachPictureAndSkipsThem
     const ToolRun first = RunTool({"convert", tree.root});
     EXPECT_EQ(first.exitCode, 1) << "the two pictures named a";
     for (const std::string& picture : tree.pictures) {
-        ExpectPngShows(TreeOutput(tree.root, picture), (fs::path(tree.root) / picture).string());
+        ExpectPngShows(TreeOutput(tree.root, picture), TreePath(tree.root, picture));
     }
 
     // The PNGs written are no pictures for the plug-in: skipped; every picture's output exists.

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "orvane/Version.h"
+#include "tests/tool/ConvertTree.h"
+#include "tests/tool/PackCheck.h"
+#include "tests/tool/PackInputs.h"
 #include "tests/tool/PluginReference.h"
 #include "tests/tool/PngReader.h"
 #include "tests/tool/TestPictures.h"
@@ -77,6 +82,97 @@ TEST(WineTool, InfoDescribesFilesAndFailsForTheUnsupported) {
     EXPECT_EQ(run.out, inputs[1] + ": gpc, width 10, height -5, 24 bits per pixel\n" + inputs[3] +
                            ": kmlz, width 11, height -4, 16 bits per pixel\n");
     EXPECT_EQ(run.err, "orvane: " + text + ": not a picture that the plug-in recognises\n");
+}
+
+// The lines of text but the last, which is the summary with its time.
+std::string AllButTheSummary(const std::string& text) {
+    const std::size_t summary = text.rfind("orvane: converted ");
+    return summary == std::string::npos ? text : text.substr(0, summary);
+}
+
+TEST(WineTool, ConvertOfAFolderTreeWithSeveralJobsGivesWhatOneJobGives) {
+    TempFolder folder;
+    const ConvertTree tree = MakeConvertTree(folder, 9);
+    const std::string one = folder / "one", many = folder / "many";
+    BlockOutput(tree, one);
+    BlockOutput(tree, many);
+
+    const ToolRun serial = RunTool({"convert", "-v", "-j", "1", "-o", one, tree.root});
+    const ToolRun parallel = RunTool({"convert", "-v", "-j", "3", "-o", many, tree.root});
+
+    EXPECT_EQ(serial.exitCode, 1);
+    EXPECT_EQ(parallel.exitCode, 1);
+    EXPECT_EQ(Replaced(parallel.out, many, one), serial.out);
+    EXPECT_EQ(Replaced(AllButTheSummary(parallel.err), many, one), AllButTheSummary(serial.err));
+    EXPECT_EQ(TreeFiles(many), TreeFiles(one));
+    std::string expectedOut;
+    for (const std::string& picture : tree.pictures) {
+        expectedOut += TreeOutput(one, picture) + "\n";
+        const ReadPng png = ReadPngFile(TreeOutput(one, picture));
+        ASSERT_TRUE(png.ok) << picture;
+        EXPECT_EQ(png.rgb, UprightRgb(DecodeWithPlugin(ReadAll(TreePath(tree.root, picture)))))
+            << picture;
+    }
+    EXPECT_EQ(serial.out, expectedOut);
+    EXPECT_TRUE(Contains(serial.err, TreeOutput(one, tree.collides) + " was already written from another input")) << serial.err;
+    EXPECT_TRUE(Contains(serial.err, TreeOutput(one, tree.blocked) + " exists (use --force to replace it)")) << serial.err;
+    const std::string summary = "orvane: converted " + std::to_string(tree.pictures.size()) + ", skipped " +
+                                std::to_string(tree.others.size()) + ", failed 2; read ";
+    EXPECT_TRUE(Contains(serial.err, summary)) << serial.err;
+    EXPECT_TRUE(Contains(parallel.err, summary)) << parallel.err;
+    EXPECT_EQ(TreeFiles(one).size(), tree.pictures.size() + 1) << "the pictures and the blocker, no temporary files";
+}
+
+// Every PNG and BMP form in one run for each format: each packed file decodes through the .spi to
+// the input's pixels, at the depth that keeps them.
+TEST(WineTool, PackTakesEveryInputFormLosingNothing) {
+    TempFolder folder;
+    const std::vector<PackInput> inputs = PackInputs();
+    std::vector<std::string> paths;
+    for (const PackInput& input : inputs) paths.push_back(folder.Write(input.name, input.file));
+    for (const std::string format : {"kmlz", "gpc"}) {
+        std::vector<std::string> args{"pack", "--to", format, "-o", folder / format};
+        args.insert(args.end(), paths.begin(), paths.end());
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        for (const PackInput& input : inputs) {
+            const std::string stem = std::filesystem::path(input.name).stem().string();
+            const std::string packed = folder / (format + "/" + stem + (format == std::string("gpc") ? ".gpc" : ".bmp"));
+            ExpectPackedShows(packed, input, format == std::string("gpc") ? 24 : input.kmlzBits);
+        }
+    }
+}
+
+TEST(WineTool, PackRefusesWithTheReasonAndWritesNothing) {
+    TempFolder folder;
+    std::vector<std::string> args[3] = {{"pack", "--to", "kmlz", "-o", folder / "out"},
+                                        {"pack", "--to", "kmlz", "--depth", "8", "-o", folder / "out"},
+                                        {"pack", "--to", "kmlz", "--depth", "16", "-o", folder / "out"}};
+    const std::vector<PackRefusalInput> refusals = PackRefusals();
+    for (const PackRefusalInput& refusal : refusals) {
+        args[refusal.depth / 8].push_back(folder.Write(refusal.name, refusal.file));
+    }
+    std::string err;
+    for (const std::vector<std::string>& run : args) {
+        const ToolRun result = RunTool(run);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.out, "");
+        err += result.err;
+    }
+    for (const PackRefusalInput& refusal : refusals) {
+        EXPECT_TRUE(Contains(err, "orvane: " + (folder / refusal.name) + ": ")) << refusal.name << "\n" << err;
+        EXPECT_TRUE(Contains(err, refusal.reason)) << refusal.name << "\n" << err;
+    }
+    EXPECT_EQ(folder.Names("out"), std::set<std::string>{});
+}
+
+TEST(WineTool, VersionNamesTheToolAndItsPlugin) {
+    const ToolRun run = RunTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.out, std::string("orvane ") + ORVANE_VERSION + "\nplug-in: ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, ORVANE_PLUGIN_PATH)) << run.out;
+    EXPECT_FALSE(Contains(run.out, "(missing)")) << run.out;
 }
 
 }  // namespace
