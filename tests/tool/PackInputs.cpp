@@ -99,17 +99,22 @@ PackInput GreyPng(int depth, bool alpha) {
     return Input(std::string(alpha ? "grey-alpha" : "grey") + std::to_string(depth) + ".png", PngFile(spec), rgb, 8);
 }
 
-// BMP of indexed pixels.
-PackInput IndexedBmp(const std::string& name, std::uint32_t headerSize, std::uint16_t bits, std::uint32_t compression,
-                     int entries, std::int32_t height) {
-    const Bytes palette = RandomPalette(entries, bits * 7u + headerSize);
-    const std::vector<std::uint32_t> indices = RandomIndices(static_cast<std::uint32_t>(entries), bits + compression);
+BmpSpec Spec(std::uint32_t headerSize, std::int32_t height, std::uint16_t bits, std::uint32_t compression) {
     BmpSpec spec;
     spec.headerSize = headerSize;
     spec.width = kW;
     spec.height = height;
     spec.bits = bits;
     spec.compression = compression;
+    return spec;
+}
+
+// BMP of indexed pixels.
+PackInput IndexedBmp(const std::string& name, std::uint32_t headerSize, std::uint16_t bits, std::uint32_t compression,
+                     int entries, std::int32_t height) {
+    const Bytes palette = RandomPalette(entries, bits * 7u + headerSize);
+    const std::vector<std::uint32_t> indices = RandomIndices(static_cast<std::uint32_t>(entries), bits + compression);
+    BmpSpec spec = Spec(headerSize, height, bits, compression);
     spec.palette = palette;
     spec.pixels = compression == 0 ? StoredRows(indices, kW, height, bits) : RunLengthCoded(indices, kW, kH, compression == 2);
     return Input(name, BmpFile(spec), Applied(palette, indices), 8);
@@ -121,12 +126,7 @@ PackInput DirectBmp(const std::string& name, std::uint32_t headerSize, std::uint
                     std::array<std::uint32_t, 4> masks, std::int32_t height, const Bytes& rgb, int kmlzBits, Pack pack) {
     std::vector<std::uint32_t> values;
     for (std::size_t i = 0; i < kPixels; ++i) values.push_back(pack(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = kW;
-    spec.height = height;
-    spec.bits = bits;
-    spec.compression = compression;
+    BmpSpec spec = Spec(headerSize, height, bits, compression);
     spec.masks = masks;
     spec.pixels = StoredRows(values, kW, height, bits);
     return Input(name, BmpFile(spec), rgb, kmlzBits);

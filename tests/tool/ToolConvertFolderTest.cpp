@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/tool/ConvertTree.h"
-#include "tests/tool/PluginReference.h"
-#include "tests/tool/PngReader.h"
+#include "tests/tool/ConvertTreeRuns.h"
 #include "tests/tool/ToolRunner.h"
 
 namespace fs = std::filesystem;
@@ -18,53 +15,9 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The lines of text but the last, which is the summary with its time.
-std::string AllButTheSummary(const std::string& text) {
-    const std::size_t summary = text.rfind("orvane: converted ");
-    return summary == std::string::npos ? text : text.substr(0, summary);
-}
-
-void ExpectPngShows(const std::string& png, const std::string& packed) {
-    const ReadPng read = ReadPngFile(png);
-    ASSERT_TRUE(read.ok) << png << " is not a readable PNG";
-    EXPECT_EQ(read.rgb, UprightRgb(DecodeWithPlugin(ReadAll(packed)))) << png;
-}
-
 TEST(ToolConvertFolder, ManyJobsGiveWhatOneJobGives) {
     TempFolder folder;
-    const ConvertTree tree = MakeConvertTree(folder, 24);
-    const std::string one = folder / "one", many = folder / "many";
-    BlockOutput(tree, one);
-    BlockOutput(tree, many);
-
-    const ToolRun serial = RunTool({"convert", "-v", "-j", "1", "-o", one, tree.root});
-    const ToolRun parallel = RunTool({"convert", "-v", "-j", "4", "-o", many, tree.root});
-
-    EXPECT_EQ(serial.exitCode, 1);
-    EXPECT_EQ(parallel.exitCode, 1);
-    EXPECT_EQ(Replaced(parallel.out, many, one), serial.out);
-    EXPECT_EQ(Replaced(AllButTheSummary(parallel.err), many, one), AllButTheSummary(serial.err));
-    EXPECT_EQ(TreeFiles(many), TreeFiles(one));
-
-    // What the one-job run did: each picture in its place, in walk order; the others skipped.
-    std::string expectedOut;
-    for (const std::string& picture : tree.pictures) {
-        expectedOut += TreeOutput(one, picture) + "\n";
-        ExpectPngShows(TreeOutput(one, picture), TreePath(tree.root, picture));
-    }
-    EXPECT_EQ(serial.out, expectedOut);
-    const std::string collides = TreePath(tree.root, tree.collides);
-    const std::string blocked = TreePath(tree.root, tree.blocked);
-    EXPECT_EQ(AllButTheSummary(serial.err),
-              "orvane: " + collides + ": " + TreeOutput(one, tree.collides) +
-                  " was already written from another input in this run\n" + "orvane: " + blocked + ": " +
-                  TreeOutput(one, tree.blocked) + " exists (use --force to replace it)\n");
-    const std::string summary = "orvane: converted " + std::to_string(tree.pictures.size()) + ", skipped " +
-                                std::to_string(tree.others.size()) + ", failed 2; read ";
-    EXPECT_TRUE(Contains(serial.err, summary)) << serial.err;
-    EXPECT_TRUE(Contains(parallel.err, summary)) << parallel.err;
-    EXPECT_EQ(TreeFiles(one).size(), tree.pictures.size() + 1) << "the pictures and the blocker, no temporary files";
-    EXPECT_EQ(ReadAll(TreeOutput(one, tree.blocked)), (Bytes{'k', 'e', 'e', 'p'}));
+    ExpectJobsAgreeOnTree(folder, MakeConvertTree(folder, 24), 4);
 }
 
 TEST(ToolConvertFolder, WithoutAnOutputFolderWritesBesideEachPictureAndSkipsThemNextTime) {

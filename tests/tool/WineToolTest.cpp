@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "orvane/Version.h"
-#include "tests/tool/ConvertTree.h"
+#include "tests/tool/ConvertTreeRuns.h"
 #include "tests/tool/PackCheck.h"
 #include "tests/tool/PackInputs.h"
 #include "tests/tool/PluginReference.h"
@@ -84,43 +84,9 @@ TEST(WineTool, InfoDescribesFilesAndFailsForTheUnsupported) {
     EXPECT_EQ(run.err, "orvane: " + text + ": not a picture that the plug-in recognises\n");
 }
 
-// The lines of text but the last, which is the summary with its time.
-std::string AllButTheSummary(const std::string& text) {
-    const std::size_t summary = text.rfind("orvane: converted ");
-    return summary == std::string::npos ? text : text.substr(0, summary);
-}
-
 TEST(WineTool, ConvertOfAFolderTreeWithSeveralJobsGivesWhatOneJobGives) {
     TempFolder folder;
-    const ConvertTree tree = MakeConvertTree(folder, 9);
-    const std::string one = folder / "one", many = folder / "many";
-    BlockOutput(tree, one);
-    BlockOutput(tree, many);
-
-    const ToolRun serial = RunTool({"convert", "-v", "-j", "1", "-o", one, tree.root});
-    const ToolRun parallel = RunTool({"convert", "-v", "-j", "3", "-o", many, tree.root});
-
-    EXPECT_EQ(serial.exitCode, 1);
-    EXPECT_EQ(parallel.exitCode, 1);
-    EXPECT_EQ(Replaced(parallel.out, many, one), serial.out);
-    EXPECT_EQ(Replaced(AllButTheSummary(parallel.err), many, one), AllButTheSummary(serial.err));
-    EXPECT_EQ(TreeFiles(many), TreeFiles(one));
-    std::string expectedOut;
-    for (const std::string& picture : tree.pictures) {
-        expectedOut += TreeOutput(one, picture) + "\n";
-        const ReadPng png = ReadPngFile(TreeOutput(one, picture));
-        ASSERT_TRUE(png.ok) << picture;
-        EXPECT_EQ(png.rgb, UprightRgb(DecodeWithPlugin(ReadAll(TreePath(tree.root, picture)))))
-            << picture;
-    }
-    EXPECT_EQ(serial.out, expectedOut);
-    EXPECT_TRUE(Contains(serial.err, TreeOutput(one, tree.collides) + " was already written from another input")) << serial.err;
-    EXPECT_TRUE(Contains(serial.err, TreeOutput(one, tree.blocked) + " exists (use --force to replace it)")) << serial.err;
-    const std::string summary = "orvane: converted " + std::to_string(tree.pictures.size()) + ", skipped " +
-                                std::to_string(tree.others.size()) + ", failed 2; read ";
-    EXPECT_TRUE(Contains(serial.err, summary)) << serial.err;
-    EXPECT_TRUE(Contains(parallel.err, summary)) << parallel.err;
-    EXPECT_EQ(TreeFiles(one).size(), tree.pictures.size() + 1) << "the pictures and the blocker, no temporary files";
+    ExpectJobsAgreeOnTree(folder, MakeConvertTree(folder, 9), 3);
 }
 
 // Every PNG and BMP form in one run for each format: each packed file decodes through the .spi to
