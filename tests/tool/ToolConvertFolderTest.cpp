@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "tests/tool/ConvertTreeRuns.h"
+#include "tests/tool/TestPictures.h"
+#include "tests/tool/PluginReference.h"
 #include "tests/tool/ToolRunner.h"
+#include "tools/encoders/BmpWriter.h"
+#include "tools/encoders/GpEncoder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,5 +53,46 @@ TEST(ToolConvertFolder, ForceReplacesWhatAnEarlierRunWrote) {
     EXPECT_EQ(TreeFiles(folder / "out"), before);
     EXPECT_EQ(before.size(), tree.pictures.size() + 1);
 }
+
+struct InterruptCase {
+    const char* name;
+    const char* to;
+    int pictures;
+    std::int32_t width;
+    Content content;
+    int milliseconds;  // before Ctrl-C
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class ToolInterrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+// Ctrl-C in the middle of a run with several threads: the files written are whole pictures, and
+// no temporary file is left. Writing BMP, the threads spend most of their time writing.
+TEST_P(ToolInterrupted, LeavesNoTemporaryFile) {
+    const InterruptCase& c = GetParam();
+    TempFolder folder;
+    fs::create_directories(folder / "in");
+    for (int i = 0; i < c.pictures; ++i) {
+        folder.Write("in/p" + std::to_string(i) + ".gpc", EncodeGp(MakeBitmap(c.width, 500, 24, c.content, 40u + i)));
+    }
+    const ToolRun run = RunToolInterrupted({"convert", "-j", "2", "--to", c.to, "-o", folder / "out", folder / "in"},
+                                           c.milliseconds);
+    ASSERT_EQ(run.exitCode, 128 + 2) << "the run ended before the signal; it needs more pictures";
+    for (const auto& [name, bytes] : TreeFiles(folder / "out")) {
+        ASSERT_EQ(name.find(".tmp"), std::string::npos) << name;
+        const std::string input = folder / ("in/" + fs::path(name).stem().string() + ".gpc");
+        if (std::string(c.to) == "png") {
+            ExpectPngShows(folder / ("out/" + name), input);
+        } else {
+            EXPECT_EQ(bytes, BmpFileBytes(DecodeWithPlugin(ReadAll(input)))) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ToolInterrupted,
+                         ::testing::Values(InterruptCase{"Png", "png", 40, 700, Content::Random, 400},
+                                           InterruptCase{"Bmp", "bmp", 100, 1000, Content::Flat, 100}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #else
 #include <fcntl.h>
 #include <pty.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,7 +93,8 @@ int ExitCodeOf(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int Spawn(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err) {
+// Starts argv with standard input empty and the two streams into files.
+pid_t Start(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -103,7 +105,11 @@ int Spawn(const std::vector<std::string>& argv, const std::filesystem::path& out
     const int started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) throw std::runtime_error("cannot start " + argv[0]);
-    return ExitCodeOf(pid);
+    return pid;
+}
+
+int Spawn(const std::vector<std::string>& argv, const std::filesystem::path& out, const std::filesystem::path& err) {
+    return ExitCodeOf(Start(argv, out, err));
 }
 #endif
 
@@ -144,6 +150,22 @@ ToolRun RunToolInTerminal(const std::vector<std::string>& args) {
     while ((got = read(terminal, buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<std::size_t>(got));
     close(terminal);
     run.exitCode = ExitCodeOf(pid);
+    return run;
+}
+#endif
+
+#ifndef _WIN32
+ToolRun RunToolInterrupted(const std::vector<std::string>& args, int milliseconds) {
+    const std::filesystem::path out = CaptureFile("out"), err = CaptureFile("err");
+    const pid_t pid = Start(CommandLine(args), out, err);
+    usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    kill(pid, SIGINT);
+    ToolRun run;
+    run.exitCode = ExitCodeOf(pid);
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
     return run;
 }
 #endif
