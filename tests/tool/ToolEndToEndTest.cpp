@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orvane/Version.h"
 #include "tests/tool/PluginReference.h"
 #include "tests/tool/PngReader.h"
 #include "tests/tool/TestPictures.h"
@@ -290,6 +291,25 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"OptionWithoutValue", {"convert", "a.gpc", "-o"}, "-o needs a value"},
                       UsageCase{"ForeignOption", {"info", "--force", "a.gpc"}, "unknown option '--force'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST(ToolHelp, VersionAndHelpForEachCommand) {
+    const ToolRun version = RunTool({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("orvane ") + ORVANE_VERSION + "\nplug-in: " + ORVANE_PLUGIN_PATH + "\n");
+
+    const ToolRun all = RunTool({"help"});
+    EXPECT_EQ(all.exitCode, 0);
+    for (const char* command : {"orvane info", "orvane convert", "orvane pack"}) EXPECT_TRUE(Contains(all.out, command));
+    // Each command's help says what only it has, and is the same asked either way.
+    for (const auto& [command, detail] : {std::pair<std::string, std::string>{"convert", "-j N"}, {"pack", "--depth 8|16|24"},
+                                          {"info", "bits per pixel of each file"}}) {
+        const ToolRun help = RunTool({"help", command});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_TRUE(Contains(help.out, detail)) << help.out;
+        EXPECT_EQ(RunTool({command, "--help"}).out, help.out);
+    }
+    EXPECT_FALSE(Contains(RunTool({"help", "info"}).out, "--depth"));
+}
 
 TEST(ToolPlugin, LoadsTheFilterNamedByPluginAndRefusesOthers) {
     TempFolder folder;
