@@ -166,9 +166,11 @@ int main(int argc, char** argv) {
     }
     const double decode = lines[0].seconds, withPng = lines[1].seconds, one = lines[2].seconds, all = lines[3].seconds;
     std::printf("\n| ratio | value |\n|---|---:|\n");
+    std::printf("| PNG encoding's share of decode and PNG, in this process ((decode and PNG - decode) / decode and PNG) | %.0f%% |\n",
+                100 * (withPng - decode) / withPng);
     std::printf("| -j 1 / decode alone | %.2f |\n", one / decode);
-    std::printf("| PNG encoding's share of -j 1 ((decode and PNG - decode alone) / -j 1) | %.0f%% |\n",
-                100 * (withPng - decode) / one);
+    std::printf("| -j 1 / decode and PNG in this process (the files, the writing and the tool's own work) | %.2f |\n",
+                one / withPng);
     std::printf("| speed-up: -j 1 / -j %d | %.2f |\n", cores, one / all);
     std::printf("| speed-up / cores | %.2f |\n", one / all / cores);
     return 0;
