@@ -54,6 +54,19 @@ TEST(ToolConvertFolder, ForceReplacesWhatAnEarlierRunWrote) {
     EXPECT_EQ(before.size(), tree.pictures.size() + 1);
 }
 
+TEST(ToolConvertFolder, TakesLinkedFilesAndDoesNotFollowLinkedFolders) {
+    TempFolder folder;
+    fs::create_directories(folder / "in");
+    const std::string picture = folder.Write("in/x.gpc", EncodeGp(MakeBitmap(5, 3, 24, Content::Stripes, 5)));
+    fs::create_symlink(picture, folder / "in/alias.gpc");
+    fs::create_directory_symlink(folder / "in", folder / "in/loop");
+    const ToolRun run = RunTool({"convert", "-o", folder / "out", folder / "in"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, folder / "out/alias.png" + "\n" + folder / "out/x.png" + "\n");
+    EXPECT_EQ(folder.Names("out"), (std::set<std::string>{"alias.png", "x.png"}));
+    ExpectPngShows(folder / "out/alias.png", picture);
+}
+
 struct InterruptCase {
     const char* name;
     const char* to;

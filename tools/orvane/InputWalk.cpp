@@ -19,8 +19,9 @@ void Walk(const fs::path& top, const fs::path& folder, std::vector<ConvertInput>
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code kindError;
+        // Links to folders are not followed (as find does not): one to a folder above would never end.
         if (it->is_directory(kindError)) {
-            folders.push_back(it->path());
+            if (!it->is_symlink(kindError)) folders.push_back(it->path());
         } else if (it->is_regular_file(kindError)) {
             files.push_back(it->path());
         }

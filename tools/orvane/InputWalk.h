@@ -1,6 +1,6 @@
 // The pictures that `orvane convert` is given: the files named on the command line, and every
 // regular file below each named folder (walked recursively, names sorted, so that every run sees
-// them in the same order).
+// them in the same order; links to files are taken, links to folders inside a walk are not followed).
 #pragma once
 
 #include <cstdint>
