@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
                          }
                      })});
     bool toolFailed = false;
+    const bool ownTool = tool.size() == 1 && tool[0] == ORVANE_TOOL_PATH;
     for (const int jobs : {1, cores}) {
         double cpu = 0;
         const double seconds = Median(rounds, [&] {
@@ -147,7 +148,8 @@ int main(int argc, char** argv) {
             args.insert(args.end(), {"convert", "-j", std::to_string(jobs), "-o", (work / "out").string(), (work / "in").string()});
             toolFailed = toolFailed || Spawn(args, &cpu) != 0;
         });
-        lines.push_back({"orvane convert -j " + std::to_string(jobs), seconds, cpu / rounds});
+        // Another build's CPU time is not ours to see: wine hands the work to processes of its own.
+        lines.push_back({"orvane convert -j " + std::to_string(jobs), seconds, ownTool ? cpu / rounds : 0});
     }
     fs::remove_all(work);
     if (toolFailed) {
@@ -173,5 +175,9 @@ int main(int argc, char** argv) {
                 one / withPng);
     std::printf("| speed-up: -j 1 / -j %d | %.2f |\n", cores, one / all);
     std::printf("| speed-up / cores | %.2f |\n", one / all / cores);
+    if (ownTool) {
+        std::printf("| CPU seconds: -j %d / -j 1 (what running in parallel costs beyond the work) | %.2f |\n", cores,
+                    lines[3].cpuSeconds / lines[2].cpuSeconds);
+    }
     return 0;
 }
