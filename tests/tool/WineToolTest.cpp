@@ -24,6 +24,16 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
+// The colour-table entries that the pixels of an 8-bit picture use.
+int UsedEntries(const Bitmap& bitmap) {
+    std::set<std::uint8_t> used;
+    for (std::int64_t y = 0; y < RowCount(bitmap.header); ++y) {
+        const std::uint8_t* row = bitmap.rows.data() + y * RowStride(bitmap.header);
+        used.insert(row, row + bitmap.header.biWidth);
+    }
+    return static_cast<int>(used.size());
+}
+
 TEST(WineTool, ConvertWritesUprightPngsKeepsExistingOutputsAndGoesOnAfterFailures) {
     TempFolder folder;
     std::vector<std::string> inputs = WriteInputs(folder, StandardInputs());
@@ -45,6 +55,11 @@ TEST(WineTool, ConvertWritesUprightPngsKeepsExistingOutputsAndGoesOnAfterFailure
         const Bitmap decoded = DecodeWithPlugin(ReadAll(input));
         EXPECT_EQ(png.width, decoded.header.biWidth) << input;
         EXPECT_EQ(png.rgb, UprightRgb(decoded)) << input;
+        // 8-bit pictures become palette PNGs of the entries the pixels use, as natively.
+        EXPECT_EQ(png.palette, decoded.header.biBitCount == 8) << input;
+        if (decoded.header.biBitCount == 8) {
+            EXPECT_EQ(png.paletteEntries, UsedEntries(decoded)) << input;
+        }
     }
     EXPECT_EQ(folder.Names("out").size(), inputs.size()) << "nothing for the broken file, no temporary files";
 }

@@ -1,5 +1,6 @@
-// Encodes a PNG file in memory with a library: libpng natively, stb's image writer in the
-// Windows build, which has no palette images and writes indexed pictures as RGB.
+// Encodes a PNG file in memory with a library: libpng natively; in the Windows builds the system's
+// imaging component for palette pictures and stb's image writer for the others (and for palette
+// pictures, as RGB, where the imaging component is missing).
 #pragma once
 
 #include <cstdint>
