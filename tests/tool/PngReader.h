@@ -1,5 +1,6 @@
 // Reads a PNG file back for the checks: natively with libpng, which orvane writes with, in the
-// Windows build with stb's image reader, the companion of the writer used there.
+// Windows builds with stb's image reader (whether the file holds a palette, and its entries, read
+// from its chunks).
 #pragma once
 
 #include <cstdint>
