@@ -24,7 +24,8 @@ private:
     T* pointer = nullptr;
 };
 
-// COM for the calling thread (each worker thread of convert starts its own) for one encode.
+// COM for the calling thread, from its first palette picture to the thread's end: starting and
+// stopping it for each picture would load and unload the imaging component every time.
 class ComThread {
 public:
     ComThread() : result(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
@@ -38,6 +39,19 @@ public:
 
 private:
     HRESULT result;
+};
+
+// What each thread keeps: COM, and the imaging factory (released before COM stops).
+struct WicThread {
+    WicThread() {
+        if (com.Usable()) {
+            ready = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out())));
+        }
+    }
+    ComThread com;
+    ComPointer<IWICImagingFactory> factory;
+    bool ready = false;
 };
 
 bool WriteFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const PngImage& image) {
@@ -80,17 +94,15 @@ bool StreamBytes(IStream* stream, std::vector<std::uint8_t>* bytes) {
 
 bool EncodePalettePngWithWic(const PngImage& image, std::vector<std::uint8_t>* png) {
     if (image.kind != PngImage::Kind::Indexed || image.palette.empty()) return false;
-    const ComThread com;
-    if (!com.Usable()) return false;
-    ComPointer<IWICImagingFactory> factory;
+    thread_local WicThread wic;
+    if (!wic.ready) return false;
     ComPointer<IStream> stream;
     ComPointer<IWICBitmapEncoder> encoder;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory.Out()))) ||
-        FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
+        FAILED(wic.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
         FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) {
         return false;
     }
-    return WriteFrame(factory.Get(), encoder.Get(), image) && SUCCEEDED(encoder->Commit()) && StreamBytes(stream.Get(), png);
+    return WriteFrame(wic.factory.Get(), encoder.Get(), image) && SUCCEEDED(encoder->Commit()) &&
+           StreamBytes(stream.Get(), png);
 }
