@@ -36,42 +36,42 @@ void AbsoluteRun(Bytes& out, const std::uint32_t* indices, std::size_t count, bo
 
 }  // namespace
 
-Bytes BmpFile(const BmpSpec& spec) {
-    const bool core = spec.headerSize == 12;
-    const std::size_t masksAfter = spec.compression == 3 && spec.headerSize == 40 ? 12 : 0;
+Bytes BmpFile(const BmpContent& content) {
+    const bool core = content.headerSize == 12;
+    const std::size_t masksAfter = content.compression == 3 && content.headerSize == 40 ? 12 : 0;
     const std::size_t entryBytes = core ? 3 : 4;
-    const std::size_t offBits = 14 + spec.headerSize + masksAfter + spec.palette.size() / 3 * entryBytes;
+    const std::size_t offBits = 14 + content.headerSize + masksAfter + content.palette.size() / 3 * entryBytes;
     Bytes out(offBits, 0);
     out[0] = 'B';
     out[1] = 'M';
-    StoreLe32(out.data() + 2, static_cast<std::uint32_t>(offBits + spec.pixels.size()));
+    StoreLe32(out.data() + 2, static_cast<std::uint32_t>(offBits + content.pixels.size()));
     StoreLe32(out.data() + 10, static_cast<std::uint32_t>(offBits));
-    StoreLe32(out.data() + 14, spec.headerSize);
+    StoreLe32(out.data() + 14, content.headerSize);
     if (core) {
-        Put16(out, 18, static_cast<std::uint32_t>(spec.width));
-        Put16(out, 20, static_cast<std::uint32_t>(spec.height));
+        Put16(out, 18, static_cast<std::uint32_t>(content.width));
+        Put16(out, 20, static_cast<std::uint32_t>(content.height));
         Put16(out, 22, 1);
-        Put16(out, 24, spec.bits);
+        Put16(out, 24, content.bits);
     } else {
-        StoreLe32(out.data() + 18, static_cast<std::uint32_t>(spec.width));
-        StoreLe32(out.data() + 22, static_cast<std::uint32_t>(spec.height));
+        StoreLe32(out.data() + 18, static_cast<std::uint32_t>(content.width));
+        StoreLe32(out.data() + 22, static_cast<std::uint32_t>(content.height));
         Put16(out, 26, 1);
-        Put16(out, 28, spec.bits);
-        StoreLe32(out.data() + 30, spec.compression);
-        StoreLe32(out.data() + 34, static_cast<std::uint32_t>(spec.pixels.size()));
-        StoreLe32(out.data() + 46, static_cast<std::uint32_t>(spec.palette.size() / 3));
+        Put16(out, 28, content.bits);
+        StoreLe32(out.data() + 30, content.compression);
+        StoreLe32(out.data() + 34, static_cast<std::uint32_t>(content.pixels.size()));
+        StoreLe32(out.data() + 46, static_cast<std::uint32_t>(content.palette.size() / 3));
         // The masks come right after the first 40 bytes of the header, whether in it or after it.
-        const std::size_t maskCount = spec.headerSize == 40 ? masksAfter / 4 : 4;
-        for (std::size_t i = 0; i < maskCount; ++i) StoreLe32(out.data() + 54 + 4 * i, spec.masks[i]);
-        if (spec.headerSize >= 108) StoreLe32(out.data() + 14 + 56, 0x73524742);  // colour space 'sRGB'
+        const std::size_t maskCount = content.headerSize == 40 ? masksAfter / 4 : 4;
+        for (std::size_t i = 0; i < maskCount; ++i) StoreLe32(out.data() + 54 + 4 * i, content.masks[i]);
+        if (content.headerSize >= 108) StoreLe32(out.data() + 14 + 56, 0x73524742);  // colour space 'sRGB'
     }
-    std::size_t at = 14 + spec.headerSize + masksAfter;
-    for (std::size_t e = 0; e < spec.palette.size() / 3; ++e, at += entryBytes) {
-        out[at] = spec.palette[3 * e + 2];
-        out[at + 1] = spec.palette[3 * e + 1];
-        out[at + 2] = spec.palette[3 * e];
+    std::size_t at = 14 + content.headerSize + masksAfter;
+    for (std::size_t e = 0; e < content.palette.size() / 3; ++e, at += entryBytes) {
+        out[at] = content.palette[3 * e + 2];
+        out[at + 1] = content.palette[3 * e + 1];
+        out[at + 2] = content.palette[3 * e];
     }
-    out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+    out.insert(out.end(), content.pixels.begin(), content.pixels.end());
     return out;
 }
 

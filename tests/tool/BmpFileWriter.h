@@ -9,7 +9,7 @@
 
 #include "tools/encoders/Bitmap.h"
 
-struct BmpSpec {
+struct BmpContent {
     std::uint32_t headerSize = 40;  // 12, 40, 108 or 124
     std::int32_t width = 0;
     std::int32_t height = 0;        // negative: top row first
@@ -20,7 +20,7 @@ struct BmpSpec {
     Bytes pixels;                   // the pixel data as stored (rows or run-length codes)
 };
 
-Bytes BmpFile(const BmpSpec& spec);
+Bytes BmpFile(const BmpContent& content);
 
 // Pixel values (an index, or a value of bits bits) given top row first, as padded rows in the
 // order the height's sign gives, packed high bits first below 8 bits, little-endian above.

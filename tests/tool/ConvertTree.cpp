@@ -28,7 +28,7 @@ ConvertTree MakeConvertTree(const TempFolder& folder, int extra) {
         tree.pictures.push_back(name + (gp ? ".gpc" : ".bmp"));
     }
     write("sub/b.bmp", EncodeKmlz(MakeBitmap(11, -4, 16, Content::Random, 4)));
-    write("sub/e.png", PngFile(PngSpec{2, 1, 2, 8, {1, 2, 3, 4, 5, 6}, {}, {}, false}));
+    write("sub/e.png", PngFile(PngContent{2, 1, 2, 8, {1, 2, 3, 4, 5, 6}, {}, {}, false}));
     write("sub/empty.gpc", Bytes{});
     write("sub/readme", Bytes(10, 'r'));
     write("sub/deeper/c.gpc", EncodeGp(MakeBitmap(5, 3, 24, Content::Stripes, 5)));

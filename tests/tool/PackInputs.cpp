@@ -68,45 +68,45 @@ PackInput Input(std::string name, Bytes file, Bytes rgb, int bits) {
 }
 
 // PNG: samples from rgb (and alpha when given) at 8 or 16 bits.
-PngSpec RgbPng(const Bytes& rgb, int depth, bool alpha) {
-    PngSpec spec{kW, kH, alpha ? 6 : 2, depth, {}, {}, {}, false};
+PngContent RgbPng(const Bytes& rgb, int depth, bool alpha) {
+    PngContent content{kW, kH, alpha ? 6 : 2, depth, {}, {}, {}, false};
     for (std::size_t i = 0; i < kPixels; ++i) {
-        for (int c = 0; c < 3; ++c) spec.samples.push_back(depth == 16 ? Wide(rgb[3 * i + c]) : rgb[3 * i + c]);
-        if (alpha) spec.samples.push_back(depth == 16 ? 0xFFFF : 0xFF);
+        for (int c = 0; c < 3; ++c) content.samples.push_back(depth == 16 ? Wide(rgb[3 * i + c]) : rgb[3 * i + c]);
+        if (alpha) content.samples.push_back(depth == 16 ? 0xFFFF : 0xFF);
     }
-    return spec;
+    return content;
 }
 
 PackInput PalettePng(int depth, int entries, std::uint32_t seed) {
     const Bytes palette = RandomPalette(entries, seed);
     const std::vector<std::uint32_t> indices = RandomIndices(static_cast<std::uint32_t>(entries), seed);
-    PngSpec spec{kW, kH, 3, depth, {}, palette, {}, false};
-    spec.samples.assign(indices.begin(), indices.end());
-    return Input("palette" + std::to_string(depth) + ".png", PngFile(spec), Applied(palette, indices), 8);
+    PngContent content{kW, kH, 3, depth, {}, palette, {}, false};
+    content.samples.assign(indices.begin(), indices.end());
+    return Input("palette" + std::to_string(depth) + ".png", PngFile(content), Applied(palette, indices), 8);
 }
 
 PackInput GreyPng(int depth, bool alpha) {
     const std::uint32_t levels = depth == 16 ? 256 : 1u << depth;
     const std::vector<std::uint32_t> values = RandomIndices(levels, static_cast<std::uint32_t>(depth));
-    PngSpec spec{kW, kH, alpha ? 4 : 0, depth, {}, {}, {}, false};
+    PngContent content{kW, kH, alpha ? 4 : 0, depth, {}, {}, {}, false};
     Bytes rgb;
     for (const std::uint32_t v : values) {
         const auto grey = static_cast<std::uint8_t>(depth == 16 ? v : v * (255 / (levels - 1)));
         rgb.insert(rgb.end(), {grey, grey, grey});
-        spec.samples.push_back(static_cast<std::uint16_t>(depth == 16 ? Wide(grey) : v));
-        if (alpha) spec.samples.push_back(depth == 16 ? 0xFFFF : 0xFF);
+        content.samples.push_back(static_cast<std::uint16_t>(depth == 16 ? Wide(grey) : v));
+        if (alpha) content.samples.push_back(depth == 16 ? 0xFFFF : 0xFF);
     }
-    return Input(std::string(alpha ? "grey-alpha" : "grey") + std::to_string(depth) + ".png", PngFile(spec), rgb, 8);
+    return Input(std::string(alpha ? "grey-alpha" : "grey") + std::to_string(depth) + ".png", PngFile(content), rgb, 8);
 }
 
-BmpSpec Spec(std::uint32_t headerSize, std::int32_t height, std::uint16_t bits, std::uint32_t compression) {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = kW;
-    spec.height = height;
-    spec.bits = bits;
-    spec.compression = compression;
-    return spec;
+BmpContent BmpOf(std::uint32_t headerSize, std::int32_t height, std::uint16_t bits, std::uint32_t compression) {
+    BmpContent content;
+    content.headerSize = headerSize;
+    content.width = kW;
+    content.height = height;
+    content.bits = bits;
+    content.compression = compression;
+    return content;
 }
 
 // BMP of indexed pixels.
@@ -114,10 +114,10 @@ PackInput IndexedBmp(const std::string& name, std::uint32_t headerSize, std::uin
                      int entries, std::int32_t height) {
     const Bytes palette = RandomPalette(entries, bits * 7u + headerSize);
     const std::vector<std::uint32_t> indices = RandomIndices(static_cast<std::uint32_t>(entries), bits + compression);
-    BmpSpec spec = Spec(headerSize, height, bits, compression);
-    spec.palette = palette;
-    spec.pixels = compression == 0 ? StoredRows(indices, kW, height, bits) : RunLengthCoded(indices, kW, kH, compression == 2);
-    return Input(name, BmpFile(spec), Applied(palette, indices), 8);
+    BmpContent content = BmpOf(headerSize, height, bits, compression);
+    content.palette = palette;
+    content.pixels = compression == 0 ? StoredRows(indices, kW, height, bits) : RunLengthCoded(indices, kW, kH, compression == 2);
+    return Input(name, BmpFile(content), Applied(palette, indices), 8);
 }
 
 // BMP of direct colours: each pixel's value from its colour by `pack`.
@@ -126,10 +126,10 @@ PackInput DirectBmp(const std::string& name, std::uint32_t headerSize, std::uint
                     std::array<std::uint32_t, 4> masks, std::int32_t height, const Bytes& rgb, int kmlzBits, Pack pack) {
     std::vector<std::uint32_t> values;
     for (std::size_t i = 0; i < kPixels; ++i) values.push_back(pack(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
-    BmpSpec spec = Spec(headerSize, height, bits, compression);
-    spec.masks = masks;
-    spec.pixels = StoredRows(values, kW, height, bits);
-    return Input(name, BmpFile(spec), rgb, kmlzBits);
+    BmpContent content = BmpOf(headerSize, height, bits, compression);
+    content.masks = masks;
+    content.pixels = StoredRows(values, kW, height, bits);
+    return Input(name, BmpFile(content), rgb, kmlzBits);
 }
 
 // Colours on the 5-5-5 (or, for green, 6-bit) grid, and the values that hold them.
@@ -160,14 +160,14 @@ constexpr std::array<std::uint32_t, 4> kMasksRgbx{0xFF, 0xFF00, 0xFF0000, 0};
 // RLE8 with a move: the bottom row starts two pixels in (the two skipped are index 0).
 PackInput RunLengthWithMove() {
     const Bytes palette{10, 20, 30, 200, 100, 50, 0, 255, 0, 9, 9, 9};
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bits = 8;
-    spec.compression = 1;
-    spec.palette = palette;
-    spec.pixels = {0, 2, 2, 0, 2, 1, 0, 0, 0, 3, 2, 3, 1, 0, 1, 2, 0, 1};
-    PackInput input = Input("rle8-move.bmp", BmpFile(spec), Applied(palette, {2, 3, 1, 2, 0, 0, 1, 1}), 8);
+    BmpContent content;
+    content.width = 4;
+    content.height = 2;
+    content.bits = 8;
+    content.compression = 1;
+    content.palette = palette;
+    content.pixels = {0, 2, 2, 0, 2, 1, 0, 0, 0, 3, 2, 3, 1, 0, 1, 2, 0, 1};
+    PackInput input = Input("rle8-move.bmp", BmpFile(content), Applied(palette, {2, 3, 1, 2, 0, 0, 1, 1}), 8);
     input.width = 4;
     input.height = 2;
     return input;
@@ -222,17 +222,17 @@ std::vector<PackInput> PackInputs() {
         DirectBmp("core24.bmp", 12, 24, 0, kNoMasks, kH, rgb, 24, Bgr),
     };
     // A palette whose transparent entry no pixel uses, and an RGB key colour that no pixel has.
-    PngSpec unusedClear{kW, kH, 3, 8, {}, RandomPalette(5, 9), {255, 255, 255, 255, 0}, false};
+    PngContent unusedClear{kW, kH, 3, 8, {}, RandomPalette(5, 9), {255, 255, 255, 255, 0}, false};
     const std::vector<std::uint32_t> firstFour = RandomIndices(4, 9);
     unusedClear.samples.assign(firstFour.begin(), firstFour.end());
     inputs.push_back(Input("palette-unused-clear.png", PngFile(unusedClear), Applied(RandomPalette(5, 9), firstFour), 8));
-    PngSpec keyUnused = RgbPng(GridRgb(8, false), 8, false);  // the grid never gives 1, 2, 3
+    PngContent keyUnused = RgbPng(GridRgb(8, false), 8, false);  // the grid never gives 1, 2, 3
     keyUnused.transparency = {0, 1, 0, 2, 0, 3};
     inputs.push_back(Input("rgb-key-unused.png", PngFile(keyUnused), GridRgb(8, false), 24));
-    PngSpec interlaced = RgbPng(rgb, 16, true);
+    PngContent interlaced = RgbPng(rgb, 16, true);
     interlaced.interlaced = true;
     inputs.push_back(Input("interlaced.png", PngFile(interlaced), rgb, 24));
-    PngSpec small{kW, kH, 3, 2, {}, RandomPalette(3, 11), {}, true};
+    PngContent small{kW, kH, 3, 2, {}, RandomPalette(3, 11), {}, true};
     const std::vector<std::uint32_t> indices = RandomIndices(3, 11);
     small.samples.assign(indices.begin(), indices.end());
     inputs.push_back(Input("interlaced-palette.png", PngFile(small), Applied(RandomPalette(3, 11), indices), 8));
@@ -245,10 +245,10 @@ PackInput ManyColoursPicture() {
     for (int copy = 0; copy < 4; ++copy) {
         for (std::size_t i = 0; i < rgb.size(); ++i) many.push_back(static_cast<std::uint8_t>(rgb[i] + copy * 7 + i % 3));
     }
-    PngSpec spec = RgbPng(Bytes(kPixels * 3), 8, false);
-    spec.height = kH * 4;
-    spec.samples.assign(many.begin(), many.end());
-    PackInput input = Input("many-colours.png", PngFile(spec), many, 24);
+    PngContent content = RgbPng(Bytes(kPixels * 3), 8, false);
+    content.height = kH * 4;
+    content.samples.assign(many.begin(), many.end());
+    PackInput input = Input("many-colours.png", PngFile(content), many, 24);
     input.height = kH * 4;
     return input;
 }
@@ -260,30 +260,30 @@ PackInput FiveFiveFivePicture() {
 
 std::vector<PackRefusalInput> PackRefusals() {
     const Bytes rgb = RandomRgb(30);
-    PngSpec clearPixel = RgbPng(rgb, 8, true);
+    PngContent clearPixel = RgbPng(rgb, 8, true);
     clearPixel.samples[4 * 17 + 3] = 254;
-    PngSpec usedClear{kW, kH, 3, 8, {}, RandomPalette(4, 31), {255, 0}, false};
+    PngContent usedClear{kW, kH, 3, 8, {}, RandomPalette(4, 31), {255, 0}, false};
     const std::vector<std::uint32_t> indices = RandomIndices(4, 31);
     usedClear.samples.assign(indices.begin(), indices.end());
-    PngSpec keyUsed = RgbPng(rgb, 8, false);
+    PngContent keyUsed = RgbPng(rgb, 8, false);
     keyUsed.transparency = {0, rgb[9], 0, rgb[10], 0, rgb[11]};
-    PngSpec inexact = RgbPng(rgb, 16, false);
+    PngContent inexact = RgbPng(rgb, 16, false);
     inexact.samples[40] = 1234;
     std::vector<std::uint32_t> alphaValues(kPixels, 0xFF000000u);
     alphaValues[5] = 0x80000000u;
-    BmpSpec halfAlpha{40, kW, kH, 32, 0, {}, {}, StoredRows(alphaValues, kW, kH, 32)};
-    BmpSpec v5Alpha{124, kW, kH, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, StoredRows(alphaValues, kW, kH, 32)};
-    BmpSpec masks444{40, kW, kH, 16, 3, {0x0F00, 0x00F0, 0x000F, 0}, {}, StoredRows(std::vector<std::uint32_t>(kPixels, 7), kW, kH, 16)};
+    BmpContent halfAlpha{40, kW, kH, 32, 0, {}, {}, StoredRows(alphaValues, kW, kH, 32)};
+    BmpContent v5Alpha{124, kW, kH, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, {}, StoredRows(alphaValues, kW, kH, 32)};
+    BmpContent masks444{40, kW, kH, 16, 3, {0x0F00, 0x00F0, 0x000F, 0}, {}, StoredRows(std::vector<std::uint32_t>(kPixels, 7), kW, kH, 16)};
     const std::vector<std::uint32_t> few = RandomIndices(4, 32);
-    BmpSpec cutRle{40, kW, kH, 8, 1, {}, RandomPalette(4, 32), RunLengthCoded(few, kW, kH, false)};
+    BmpContent cutRle{40, kW, kH, 8, 1, {}, RandomPalette(4, 32), RunLengthCoded(few, kW, kH, false)};
     cutRle.pixels.resize(cutRle.pixels.size() - 5);
-    BmpSpec jpeg{40, kW, kH, 24, 4, {}, {}, Bytes(100, 0xD8)};
-    Bytes os2v2 = BmpFile(BmpSpec{40, kW, kH, 24, 0, {}, {}, StoredRows(std::vector<std::uint32_t>(kPixels, 1), kW, kH, 24)});
+    BmpContent jpeg{40, kW, kH, 24, 4, {}, {}, Bytes(100, 0xD8)};
+    Bytes os2v2 = BmpFile(BmpContent{40, kW, kH, 24, 0, {}, {}, StoredRows(std::vector<std::uint32_t>(kPixels, 1), kW, kH, 24)});
     os2v2[14] = 64;
     os2v2.insert(os2v2.begin() + 54, 24, 0);
     std::vector<std::uint32_t> beyond = few;
     beyond[12] = 9;
-    BmpSpec pastTable{40, kW, kH, 8, 0, {}, RandomPalette(4, 33), StoredRows(beyond, kW, kH, 8)};
+    BmpContent pastTable{40, kW, kH, 8, 0, {}, RandomPalette(4, 33), StoredRows(beyond, kW, kH, 8)};
     Bytes brokenPng = PngFile(RgbPng(rgb, 8, false));
     brokenPng.resize(brokenPng.size() - 30);
     return {

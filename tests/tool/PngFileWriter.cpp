@@ -47,37 +47,37 @@ int Channels(int colourType) {
 }
 
 // Filter byte 0, then the samples of the given pixels of row y packed at the bit depth.
-void AppendRow(const PngSpec& spec, int y, int x0, int step, Bytes& out) {
+void AppendRow(const PngContent& content, int y, int x0, int step, Bytes& out) {
     out.push_back(0);
-    const int channels = Channels(spec.colourType);
+    const int channels = Channels(content.colourType);
     int bitsUsed = 0;
-    for (int x = x0; x < spec.width; x += step) {
+    for (int x = x0; x < content.width; x += step) {
         for (int c = 0; c < channels; ++c) {
-            const std::uint16_t v = spec.samples[(static_cast<std::size_t>(y) * spec.width + x) * channels + c];
-            if (spec.bitDepth == 16) {
+            const std::uint16_t v = content.samples[(static_cast<std::size_t>(y) * content.width + x) * channels + c];
+            if (content.bitDepth == 16) {
                 out.insert(out.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
-            } else if (spec.bitDepth == 8) {
+            } else if (content.bitDepth == 8) {
                 out.push_back(static_cast<std::uint8_t>(v));
             } else {
                 if (bitsUsed % 8 == 0) out.push_back(0);
-                out.back() = static_cast<std::uint8_t>(out.back() | v << (8 - spec.bitDepth - bitsUsed % 8));
-                bitsUsed += spec.bitDepth;
+                out.back() = static_cast<std::uint8_t>(out.back() | v << (8 - content.bitDepth - bitsUsed % 8));
+                bitsUsed += content.bitDepth;
             }
         }
     }
 }
 
-Bytes RawImage(const PngSpec& spec) {
+Bytes RawImage(const PngContent& content) {
     Bytes raw;
-    if (!spec.interlaced) {
-        for (int y = 0; y < spec.height; ++y) AppendRow(spec, y, 0, 1, raw);
+    if (!content.interlaced) {
+        for (int y = 0; y < content.height; ++y) AppendRow(content, y, 0, 1, raw);
         return raw;
     }
     // Adam7: seven passes over sub-grids, each a small image of its own rows (none when empty).
     const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     for (const auto& p : passes) {
-        if (p[0] >= spec.width) continue;
-        for (int y = p[1]; y < spec.height; y += p[3]) AppendRow(spec, y, p[0], p[2], raw);
+        if (p[0] >= content.width) continue;
+        for (int y = p[1]; y < content.height; y += p[3]) AppendRow(content, y, p[0], p[2], raw);
     }
     return raw;
 }
@@ -105,17 +105,17 @@ Bytes StoredZlib(const Bytes& raw) {
 
 }  // namespace
 
-Bytes PngFile(const PngSpec& spec) {
+Bytes PngFile(const PngContent& content) {
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
-    PutBe32(header, static_cast<std::uint32_t>(spec.width));
-    PutBe32(header, static_cast<std::uint32_t>(spec.height));
-    header.insert(header.end(), {static_cast<std::uint8_t>(spec.bitDepth), static_cast<std::uint8_t>(spec.colourType), 0, 0,
-                                 static_cast<std::uint8_t>(spec.interlaced ? 1 : 0)});
+    PutBe32(header, static_cast<std::uint32_t>(content.width));
+    PutBe32(header, static_cast<std::uint32_t>(content.height));
+    header.insert(header.end(), {static_cast<std::uint8_t>(content.bitDepth), static_cast<std::uint8_t>(content.colourType), 0, 0,
+                                 static_cast<std::uint8_t>(content.interlaced ? 1 : 0)});
     Chunk(out, "IHDR", header);
-    if (!spec.palette.empty()) Chunk(out, "PLTE", spec.palette);
-    if (!spec.transparency.empty()) Chunk(out, "tRNS", spec.transparency);
-    Chunk(out, "IDAT", StoredZlib(RawImage(spec)));
+    if (!content.palette.empty()) Chunk(out, "PLTE", content.palette);
+    if (!content.transparency.empty()) Chunk(out, "tRNS", content.transparency);
+    Chunk(out, "IDAT", StoredZlib(RawImage(content)));
     Chunk(out, "IEND", {});
     return out;
 }

@@ -9,7 +9,7 @@
 
 #include "tools/encoders/Bitmap.h"
 
-struct PngSpec {
+struct PngContent {
     int width = 0;
     int height = 0;
     int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
@@ -20,4 +20,4 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-Bytes PngFile(const PngSpec& spec);
+Bytes PngFile(const PngContent& content);
