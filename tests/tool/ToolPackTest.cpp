@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "tests/tool/PackCheck.h"
@@ -107,6 +108,37 @@ TEST(ToolPack, OutputFolderTakesSeveralPicturesAndGoesOnAfterAFailure) {
     ExpectPackedShows(firstOut, palette, 24);
     ExpectPackedShows(thirdOut, rgb, 24);
     EXPECT_EQ(folder.Names("out").size(), 2u);
+}
+
+// Every input form cut short and with bytes changed: each damaged file is packed or refused with a
+// reason of its own line, and the run goes through all of them.
+TEST(ToolPack, DamagedInputsArePackedOrRefusedOneByOne) {
+    TempFolder folder;
+    std::vector<std::string> args{"pack", "--to", "kmlz", "-o", folder / "out"};
+    for (const PackInput& input : PackInputs()) {
+        const std::size_t size = input.file.size();
+        for (int cut = 1; cut <= 3; ++cut) {
+            const Bytes head(input.file.begin(), input.file.begin() + static_cast<long>(size * cut / 4));
+            args.push_back(folder.Write("cut" + std::to_string(cut) + "-" + input.name, head));
+        }
+        for (int flip = 1; flip <= 6; ++flip) {
+            Bytes changed = input.file;
+            for (std::size_t at = size * flip / 7; at < size; at += size / 3 + 1) changed[at] ^= static_cast<std::uint8_t>(0x5A + flip);
+            args.push_back(folder.Write("flip" + std::to_string(flip) + "-" + input.name, changed));
+        }
+    }
+    const ToolRun run = RunTool(args);
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode << run.err;
+    std::size_t packed = 0, refused = 0;
+    for (std::size_t i = 5; i < args.size(); ++i) {
+        const bool failed = Contains(run.err, "orvane: " + args[i] + ": ");
+        const bool written = Contains(run.out, folder / ("out/" + std::filesystem::path(args[i]).stem().string() + ".bmp: kmlz, "));
+        EXPECT_NE(failed, written) << args[i];
+        packed += written;
+        refused += failed;
+    }
+    EXPECT_EQ(packed + refused, args.size() - 5);
+    EXPECT_GT(refused, 0u);
 }
 
 }  // namespace
