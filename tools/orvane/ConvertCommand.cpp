@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the plug-in's refusal says that it does not take the file at all (rather than that a
-// picture it took is broken): these are PluginHost's words for IsSupported saying no and for an
-// empty file.
-bool NotTaken(const std::exception& e) {
-    const std::string reason = e.what();
-    return reason == "not a picture that the plug-in recognises" || reason == "the file is empty";
-}
-
 class Converter {
 public:
     Converter(const Options& options, const PluginHost& plugin) : options(options), plugin(plugin) {}
@@ -50,10 +42,7 @@ public:
             if (input.fromWalk) {
                 // A file in a folder is only converted when the plug-in takes it; it must not be
                 // refused for its output before that is known.
-                try {
-                    plugin.Describe(input.path, file);
-                } catch (const std::exception& e) {
-                    if (!NotTaken(e)) throw;
+                if (!plugin.Recognises(input.path, file)) {
                     outcome.kind = Outcome::Kind::Skipped;
                     return outcome;
                 }

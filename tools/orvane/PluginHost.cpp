@@ -70,13 +70,17 @@ PluginHost::PluginHost(const std::string& path) : path(path) {
     }
 }
 
-void PluginHost::CheckRecognised(const std::string& name, const Bytes& file) const {
-    CheckInputSize(file);
+bool PluginHost::Recognises(const std::string& name, const Bytes& file) const {
+    if (file.empty()) return false;
+    // Hosts hand IsSupported the file's first 2048 bytes, zero-padded when the file is shorter.
     Bytes probe(kProbeBytes, 0);
     std::copy_n(file.begin(), std::min(file.size(), kProbeBytes), probe.begin());
-    if (library->Api().IsSupported(name.c_str(), reinterpret_cast<ULONG_PTR>(probe.data())) == 0) {
-        throw std::runtime_error("not a picture that the plug-in recognises");
-    }
+    return library->Api().IsSupported(name.c_str(), reinterpret_cast<ULONG_PTR>(probe.data())) != 0;
+}
+
+void PluginHost::CheckRecognised(const std::string& name, const Bytes& file) const {
+    CheckInputSize(file);
+    if (!Recognises(name, file)) throw std::runtime_error("not a picture that the plug-in recognises");
 }
 
 PictureInfo PluginHost::Describe(const std::string& name, const Bytes& file) const {

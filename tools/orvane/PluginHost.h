@@ -15,6 +15,10 @@ public:
     explicit PluginHost(const std::string& path);
 
     // name is the file's path, passed on as hosts do (the plug-in reads the bytes only).
+    // Whether the plug-in takes the file at all: it is not empty and IsSupported accepts its first
+    // 2048 bytes.
+    bool Recognises(const std::string& name, const Bytes& file) const;
+
     // The picture's description as GetPictureInfo gives it, after IsSupported has accepted the
     // file's first 2048 bytes; throws std::runtime_error with the reason otherwise.
     PictureInfo Describe(const std::string& name, const Bytes& file) const;
