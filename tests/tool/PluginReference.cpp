@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tools/PictureBlocks.h"
 #include "tools/PluginLibrary.h"
 
 namespace {
@@ -30,14 +31,12 @@ Bitmap DecodeWithPlugin(const Bytes& file) {
                                        &info, &pixels, nullptr, 0);
     EXPECT_EQ(result, 0) << "the plug-in did not decode the file";
     if (result != 0) return bitmap;
-    const auto* infoBytes = static_cast<const std::uint8_t*>(info);
-    std::memcpy(&bitmap.header, infoBytes, sizeof bitmap.header);
+    const PictureBlocks blocks = TakePictureBlocks(info, pixels);
+    std::memcpy(&bitmap.header, blocks.info.data(), sizeof bitmap.header);
     const std::size_t colourBytes = static_cast<std::size_t>(4 * ColourEntries(bitmap.header));
-    bitmap.colours.assign(infoBytes + 40, infoBytes + 40 + colourBytes);
-    const auto* pixelBytes = static_cast<const std::uint8_t*>(pixels);
-    bitmap.rows.assign(pixelBytes, pixelBytes + RowStride(bitmap.header) * RowCount(bitmap.header));
-    LocalFree(info);
-    LocalFree(pixels);
+    bitmap.colours.assign(blocks.info.begin() + 40, blocks.info.begin() + 40 + static_cast<long>(colourBytes));
+    const auto rowBytes = static_cast<long>(RowStride(bitmap.header) * RowCount(bitmap.header));
+    bitmap.rows.assign(blocks.pixels.begin(), blocks.pixels.begin() + rowBytes);
     return bitmap;
 }
 
