@@ -83,7 +83,8 @@ demo: native win32 win64
 clean:
 	rm -rf $(BUILD)
 
-# Benchmarks, not tests: the native ones (Google Benchmark), then the timing host of orvane01.spi
+# Benchmarks, not tests: the native ones (Google Benchmark), orvane convert over a folder of
+# pictures with one job and with every core, then the timing host of orvane01.spi
 # under Wine in one process, with pictures of 1/BENCH_SCALE of each side (32-bit Wine may run
 # emulated, several times slower). Each prints its ratio table; bench/README.md has the figures.
 BENCH_NATIVE := $(BUILD)/bench-native
@@ -95,8 +96,9 @@ BENCH_FLAGS ?= --benchmark_repetitions=$(BENCH_REPEATS) --benchmark_report_aggre
 .PHONY: bench
 bench: bootstrap
 	@cmake -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_NATIVE) -j $(JOBS) --target orvane_bench
+	@cmake --build $(BENCH_NATIVE) -j $(JOBS) --target orvane_bench orvane_convert_bench
 	$(BENCH_NATIVE)/bench/orvane_bench $(BENCH_FLAGS)
+	$(BENCH_NATIVE)/bench/orvane_convert_bench
 	@cmake -S . -B $(BENCH_WIN32) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_WIN32) -j $(JOBS) --target orvane_timing_host
