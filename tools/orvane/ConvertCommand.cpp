@@ -36,18 +36,18 @@ public:
         try {
             if (!input.error.empty()) throw std::runtime_error(input.error);
             const std::string output = OutputFor(input);
-            if (!input.fromWalk) CheckOutput(input.path, output);
-            const Bytes file = ReadFileBytes(input.path);
-            outcome.readBytes = file.size();
             if (input.fromWalk) {
-                // A file in a folder is only converted when the plug-in takes it; it must not be
-                // refused for its output before that is known.
-                if (!plugin.Recognises(input.path, file)) {
+                // A file in a folder is only converted when the plug-in takes it, which its first
+                // bytes tell (a large file of something else is not read whole for that); it must
+                // not be refused for its output before that is known.
+                if (!plugin.Recognises(input.path, ReadFileStart(input.path, PluginHost::kRecognitionBytes))) {
                     outcome.kind = Outcome::Kind::Skipped;
                     return outcome;
                 }
-                CheckOutput(input.path, output);
             }
+            CheckOutput(input.path, output);
+            const Bytes file = ReadFileBytes(input.path);
+            outcome.readBytes = file.size();
             const Bytes encoded = Encode(plugin.Decode(input.path, file));
             MakeFolder(fs::path(output).parent_path().string());
             WriteFileAtomically(output, encoded, options.force);

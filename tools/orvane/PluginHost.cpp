@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::size_t kProbeBytes = 2048;  // what hosts hand to IsSupported
 constexpr unsigned int kFromMemory = 1;
 constexpr std::size_t kMaxInput = 0x7FFFFFFF;
 
@@ -72,9 +71,8 @@ PluginHost::PluginHost(const std::string& path) : path(path) {
 
 bool PluginHost::Recognises(const std::string& name, const Bytes& file) const {
     if (file.empty()) return false;
-    // Hosts hand IsSupported the file's first 2048 bytes, zero-padded when the file is shorter.
-    Bytes probe(kProbeBytes, 0);
-    std::copy_n(file.begin(), std::min(file.size(), kProbeBytes), probe.begin());
+    Bytes probe(kRecognitionBytes, 0);
+    std::copy_n(file.begin(), std::min(file.size(), kRecognitionBytes), probe.begin());
     return library->Api().IsSupported(name.c_str(), reinterpret_cast<ULONG_PTR>(probe.data())) != 0;
 }
 

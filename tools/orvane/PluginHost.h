@@ -15,8 +15,11 @@ public:
     explicit PluginHost(const std::string& path);
 
     // name is the file's path, passed on as hosts do (the plug-in reads the bytes only).
+    // What hosts hand IsSupported: the file's first 2048 bytes, zero-padded when it is shorter.
+    static constexpr std::size_t kRecognitionBytes = 2048;
+
     // Whether the plug-in takes the file at all: it is not empty and IsSupported accepts its first
-    // 2048 bytes.
+    // kRecognitionBytes bytes (file may hold just those).
     bool Recognises(const std::string& name, const Bytes& file) const;
 
     // The picture's description as GetPictureInfo gives it, after IsSupported has accepted the
