@@ -1,4 +1,5 @@
-// The five functions of the "00IN" import-filter interface, by their plain names, stdcall on Windows.
+// The functions of the "00IN" import-filter interface, by their plain names, stdcall on 32-bit
+// Windows: the five of every plug-in and the Unicode twins that 64-bit plug-ins add.
 #pragma once
 
 #include "platform/Platform.h"

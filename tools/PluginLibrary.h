@@ -1,4 +1,4 @@
-// Loads an import filter of the "00IN" interface and finds its five exports, as a viewer does:
+// Loads an import filter of the "00IN" interface and finds its exports, as a viewer does:
 // LoadLibrary and GetProcAddress on Windows, dlopen and dlsym natively.
 #pragma once
 

@@ -1,5 +1,6 @@
-// The five exports as a viewer calls them. On Windows this runs under Wine against orvane01.spi,
-// loaded with LoadLibrary and called through stdcall pointers from GetProcAddress.
+// The five exports as a viewer calls them. On Windows this runs under Wine against orvane01.spi
+// (32-bit) or orvane01.sph (64-bit), loaded with LoadLibrary and called through pointers from
+// GetProcAddress.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,4 +1,4 @@
-// A viewer's worst day, through the real orvane01.spi: every truncation of every sample and of a
+// A viewer's worst day, through the real orvane01.spi or orvane01.sph: every truncation of every sample and of a
 // few pictures made here (by path and from memory), then thousands of random bit flips. The host
 // must never crash, every call must come back within a second (a watchdog ends the run on the first
 // call that does not), results are only the plug-in's own codes, the host's variables are touched

@@ -1,5 +1,6 @@
-// The Windows build orvane.exe, run under Wine beside the real orvane01.spi as a user runs it. Each
-// start of a Windows program is slow there, so each test is one run that checks several things.
+// The Windows build orvane.exe, run under Wine beside the real orvane01.spi or orvane01.sph as a
+// user runs it. Each start of a Windows program is slow there, so each test is one run that checks
+// several things.
 #include <gtest/gtest.h>
 
 #include <filesystem>
