@@ -25,7 +25,8 @@ public:
 enum class HeaderCheck { Refused, Accepted, OutOfMemory };
 
 // Reads the "KMLZ" header and, through a new LzssReader, the bitmap headers. On acceptance the
-// reader stands just after the BITMAPINFOHEADER and goes to *readerOut when that is given.
+// reader stands just after the BITMAPINFOHEADER and goes to *readerOut when that is given. On
+// refusal *header holds what was read of the BITMAPINFOHEADER (its first bytes, when it ends early).
 HeaderCheck CheckLzBitmapHeader(ByteStream* stream, BitmapInfoHeader* header, PixelLayout* layout,
                                 ObjectPtr<LzssReader>* readerOut);
 

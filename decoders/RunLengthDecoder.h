@@ -21,7 +21,7 @@ public:
 };
 
 // Reads "GP" and the header: 1 when they describe a picture this decoder can deliver, else 0.
-// A passed check has read exactly 42 bytes.
+// A passed check has read exactly 42 bytes. On refusal after "GP", *header holds what was read.
 std::int32_t ReadGpHeader(ByteStream* stream, BitmapInfoHeader* header, PixelLayout* layout);
 
 // The factory of the format table's "GP" row.

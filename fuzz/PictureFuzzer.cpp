@@ -1,12 +1,17 @@
 // GetPictureInfo and GetPicture over a memory image, with the host's other flag bits set from the
 // first input byte. Each picture is decoded twice, into blocks prefilled with 0x00 and with 0xFF:
 // any byte handed over that the decoder did not write differs between the two. Both exports must
-// agree on whether the data is a picture and on what it is.
+// agree on whether the data is a picture and on what it is. DecodePicture, the other hosts' way in,
+// must give the same picture turned upright, expand it within bounds, and refuse what the exports
+// refuse.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "decoders/BitmapInfoHeader.h"
+#include "decoders/DecodePicture.h"
+#include "decoders/PixelExpander.h"
 #include "fuzz/FuzzChecks.h"
 #include "plugin/Exports.h"
 #include "plugin/ResultCode.h"
@@ -35,6 +40,34 @@ Decoded Decode(const std::uint8_t* data, std::int32_t size, unsigned int flag, i
 
 bool SameBlock(HLOCAL a, HLOCAL b) {
     return LocalSize(a) == LocalSize(b) && std::memcmp(a, b, LocalSize(a)) == 0;
+}
+
+// DecodePicture of the same bytes against what GetPicture gave (result, and the pixel block when
+// it succeeded); the expansions run over every row, so a row read out of bounds shows.
+void CheckDecodePicture(const std::uint8_t* data, std::int32_t size, int result, HLOCAL pixels, const PictureInfo& info) {
+    seams::Reset();
+    seams::SetLocalAllocLimit(kFuzzLocalAllocLimit);
+    const DecodedPicture decoded = DecodePicture(data, static_cast<std::size_t>(size));
+    if (result == ResultUnsupported) FUZZ_CHECK(decoded.error != PictureError::None);
+    if (decoded.error != PictureError::None) {
+        FUZZ_CHECK(!decoded.message.empty() && decoded.picture.Empty());
+        // Only an empty picture, or one beyond the allocation limit, is refused that the exports take.
+        if (result == ResultSuccess) FUZZ_CHECK(info.width == 0 || info.height == 0 || decoded.error == PictureError::OutOfMemory);
+        return;
+    }
+    FUZZ_CHECK(result == ResultSuccess);
+    const UprightPicture& picture = decoded.picture;
+    FUZZ_CHECK(picture.Width() == info.width && picture.BitsPerPixel() == info.colorDepth);
+    const auto* bottomUp = static_cast<const std::uint8_t*>(pixels);
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::size_t stored = static_cast<std::size_t>(picture.Height() - 1 - y) * picture.Stride();
+        FUZZ_CHECK(std::memcmp(picture.Row(y), bottomUp + stored, picture.Stride()) == 0);
+    }
+    const PixelExpander expander(picture, ExpandedFormat::Rgba);
+    std::uint8_t* row = static_cast<std::uint8_t*>(std::malloc(expander.RowBytes()));
+    FUZZ_CHECK(row != nullptr);
+    for (std::int32_t y = 0; y < picture.Height(); ++y) expander.ExpandRow(y, row);
+    std::free(row);
 }
 
 }  // namespace
@@ -74,6 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t inp
         const std::int64_t rows = info.height < 0 ? -static_cast<std::int64_t>(info.height) : info.height;
         FUZZ_CHECK(stride * rows + 768 > static_cast<std::int64_t>(kFuzzLocalAllocLimit));
     }
+
+    CheckDecodePicture(data, size, zeros.result, zeros.pixels, info);
 
     if (zeros.result == ResultSuccess) {
         FUZZ_CHECK(SameBlock(zeros.info, ones.info));

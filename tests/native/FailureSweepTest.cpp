@@ -1,5 +1,5 @@
 // Every platform call that can fail is made to fail, one at a time, in a decode of each format by
-// path, by path at an offset and from memory. Whatever fails, the export must give back all it made,
+// path, by path at an offset and from memory, and from memory through DecodePicture. Whatever fails, the export must give back all it made,
 // touch the host's variables only on success, and hand over either the exact picture or, when a
 // file read failed (which the decoders take as the data ending there), a fully written one.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "decoders/DecodePicture.h"
 #include "plugin/Exports.h"
 #include "plugin/ResultCode.h"
 #include "platform/PlatformSeams.h"
@@ -156,6 +157,37 @@ TEST_P(FailureSweep, GetPictureInfoSurvivesEveryFailedCall) {
                 EXPECT_TRUE(result == ResultInputError || result == ResultUnsupported) << result;
                 EXPECT_EQ(std::memcmp(&info, &unset, sizeof info), 0);
             }
+        }
+    }
+}
+
+// The entry point from bytes to an upright picture: every failure is out of memory and gives
+// everything back; otherwise the picture is the one decoded without failures.
+TEST(FailureSweepOfDecodePicture, EveryFailedCallIsOutOfMemory) {
+    for (const Picture& picture : Pictures()) {
+        SCOPED_TRACE(picture.name);
+        seams::Reset();
+        const DecodedPicture expected = DecodePicture(picture.file.data(), picture.file.size());
+        ASSERT_EQ(expected.error, PictureError::None);
+        const long calls = seams::FallibleCalls();
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE("fallible call " + std::to_string(k) + " of " + std::to_string(calls));
+            const long blocks = seams::LiveLocalBlocks(), objects = seams::LiveObjects();
+            {
+                seams::Reset();
+                seams::FailNthFallible(k);
+                const DecodedPicture got = DecodePicture(picture.file.data(), picture.file.size());
+                if (got.error != PictureError::None) {
+                    EXPECT_EQ(got.error, PictureError::OutOfMemory) << got.message;
+                    EXPECT_TRUE(got.picture.Empty());
+                } else {
+                    for (std::int32_t y = 0; y < expected.picture.Height(); ++y) {
+                        EXPECT_EQ(std::memcmp(got.picture.Row(y), expected.picture.Row(y), expected.picture.Stride()), 0);
+                    }
+                }
+            }
+            EXPECT_EQ(seams::LiveLocalBlocks(), blocks);
+            EXPECT_EQ(seams::LiveObjects(), objects);
         }
     }
 }

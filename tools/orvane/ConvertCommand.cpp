@@ -64,8 +64,8 @@ public:
 private:
     std::string Extension() const { return options.to == "bmp" ? ".bmp" : ".png"; }
 
-    Bytes Encode(const Bitmap& bitmap) const {
-        return options.to == "bmp" ? BmpFileBytes(bitmap) : EncodePng(UprightImage(bitmap));
+    Bytes Encode(const UprightPicture& picture) const {
+        return options.to == "bmp" ? BmpFileBytes(DeliveredBitmap(picture)) : EncodePng(UprightImage(picture));
     }
 
     // Refuses early what the write would refuse, and replacing the input.

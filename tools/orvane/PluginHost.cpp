@@ -12,46 +12,6 @@ namespace {
 constexpr unsigned int kFromMemory = 1;
 constexpr std::size_t kMaxInput = 0x7FFFFFFF;
 
-void CheckHeader(const BitmapInfoHeader& h) {
-    if (h.biSize < kBitmapInfoHeaderSize || h.biPlanes != 1 || h.biCompression != kBiRgb) {
-        throw std::runtime_error("the plug-in delivered a picture in a layout orvane does not read");
-    }
-    if (h.biBitCount != 8 && h.biBitCount != 16 && h.biBitCount != 24) {
-        throw std::runtime_error("the plug-in delivered a " + std::to_string(h.biBitCount) +
-                                 "-bit picture; orvane writes 8-, 16- and 24-bit pictures");
-    }
-    if (h.biBitCount == 8 && h.biClrUsed > 256) {
-        throw std::runtime_error("the plug-in delivered " + std::to_string(h.biClrUsed) + " colours for an 8-bit picture");
-    }
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) {
-        throw std::runtime_error("the picture has no pixels (width " + std::to_string(h.biWidth) + ", height " +
-                                 std::to_string(h.biHeight) + ")");
-    }
-}
-
-// The delivered blocks as a bitmap; a colour table cut short by the block's end is filled with black.
-Bitmap AssembleBitmap(const Bytes& info, const Bytes& pixels) {
-    Bitmap bitmap;
-    if (info.size() < sizeof bitmap.header) throw std::runtime_error("the plug-in's information block is too small");
-    std::memcpy(&bitmap.header, info.data(), sizeof bitmap.header);
-    CheckHeader(bitmap.header);
-    const std::size_t tableAt = bitmap.header.biSize;
-    const std::size_t colourBytes = static_cast<std::size_t>(4 * ColourEntries(bitmap.header));
-    bitmap.colours.assign(colourBytes, 0);
-    if (info.size() > tableAt) {
-        std::copy_n(info.begin() + static_cast<long>(tableAt), std::min(colourBytes, info.size() - tableAt),
-                    bitmap.colours.begin());
-    }
-    bitmap.header.biSize = kBitmapInfoHeaderSize;
-    const std::int64_t rowBytes = RowStride(bitmap.header) * RowCount(bitmap.header);
-    if (static_cast<std::int64_t>(pixels.size()) < rowBytes) {
-        throw std::runtime_error("the plug-in delivered " + std::to_string(pixels.size()) + " pixel bytes; the picture needs " +
-                                 std::to_string(rowBytes));
-    }
-    bitmap.rows.assign(pixels.begin(), pixels.begin() + rowBytes);
-    return bitmap;
-}
-
 void CheckInputSize(const Bytes& file) {
     if (file.empty()) throw std::runtime_error("the file is empty");
     if (file.size() > kMaxInput) throw std::runtime_error("the file is too large for the plug-in");
@@ -91,7 +51,7 @@ PictureInfo PluginHost::Describe(const std::string& name, const Bytes& file) con
     return info;
 }
 
-Bitmap PluginHost::Decode(const std::string& name, const Bytes& file) const {
+UprightPicture PluginHost::Decode(const std::string& name, const Bytes& file) const {
     CheckRecognised(name, file);
     HLOCAL info = nullptr;
     HLOCAL pixels = nullptr;
@@ -99,6 +59,8 @@ Bitmap PluginHost::Decode(const std::string& name, const Bytes& file) const {
                                                  static_cast<std::int32_t>(file.size()), kFromMemory, &info, &pixels,
                                                  nullptr, 0);
     if (result != 0) throw std::runtime_error(ResultText(result));
-    const PictureBlocks blocks = TakePictureBlocks(info, pixels);
-    return AssembleBitmap(blocks.info, blocks.pixels);
+    std::string problem;
+    UprightPicture picture = UprightPicture::FromBlocks(info, pixels, &problem);
+    if (picture.Empty()) throw std::runtime_error(problem);
+    return picture;
 }

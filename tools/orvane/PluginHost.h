@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/PluginLibrary.h"
+#include "decoders/UprightPicture.h"
 #include "tools/encoders/Bitmap.h"
 
 class PluginHost {
@@ -26,9 +27,9 @@ public:
     // file's first 2048 bytes; throws std::runtime_error with the reason otherwise.
     PictureInfo Describe(const std::string& name, const Bytes& file) const;
 
-    // The picture as GetPicture hands it over: the header, the colour table of an 8-bit picture and
-    // the rows, checked against the sizes of the blocks. Throws std::runtime_error on failure.
-    Bitmap Decode(const std::string& name, const Bytes& file) const;
+    // The picture as GetPicture hands it over, its two blocks taken over and checked against each
+    // other. Throws std::runtime_error on failure.
+    UprightPicture Decode(const std::string& name, const Bytes& file) const;
 
     const std::string& Path() const { return path; }
 

@@ -1,72 +1,58 @@
 #include "tools/orvane/UprightImage.h"
 
 #include <array>
+#include <cstring>
+
+#include "decoders/PixelExpander.h"
 
 namespace {
 
-// The stored row that is the y-th from the top.
-const std::uint8_t* RowFromTop(const Bitmap& bitmap, std::int64_t y) {
-    const std::int64_t rows = RowCount(bitmap.header);
-    const std::int64_t stored = bitmap.header.biHeight < 0 ? y : rows - 1 - y;
-    return bitmap.rows.data() + stored * RowStride(bitmap.header);
+std::size_t PixelCount(const UprightPicture& picture) {
+    return static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
 }
 
-std::uint8_t Widen5(unsigned v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); }
-
-void AppendRgbRow(const Bitmap& bitmap, const std::uint8_t* row, std::vector<std::uint8_t>& out) {
-    for (std::int32_t x = 0; x < bitmap.header.biWidth; ++x) {
-        if (bitmap.header.biBitCount == 24) {
-            const std::uint8_t* p = row + 3 * x;  // blue, green, red
-            out.insert(out.end(), {p[2], p[1], p[0]});
-        } else {
-            const unsigned v = row[2 * x] | static_cast<unsigned>(row[2 * x + 1]) << 8;
-            out.insert(out.end(), {Widen5(v >> 10 & 31), Widen5(v >> 5 & 31), Widen5(v & 31)});
-        }
-    }
-}
-
-PngImage RgbImage(const Bitmap& bitmap) {
+PngImage RgbImage(const UprightPicture& picture) {
     PngImage image;
-    image.width = bitmap.header.biWidth;
-    image.height = static_cast<std::int32_t>(RowCount(bitmap.header));
-    image.pixels.reserve(static_cast<std::size_t>(image.width) * image.height * 3);
-    for (std::int32_t y = 0; y < image.height; ++y) AppendRgbRow(bitmap, RowFromTop(bitmap, y), image.pixels);
+    image.width = picture.Width();
+    image.height = picture.Height();
+    const PixelExpander expander(picture, ExpandedFormat::Rgb);
+    image.pixels.resize(PixelCount(picture) * 3);
+    expander.ExpandRows(image.pixels.data(), expander.RowBytes());
     return image;
 }
 
 // Indices renumbered so that the palette holds the used entries only, in their table order.
-PngImage IndexedImage(const Bitmap& bitmap) {
+PngImage IndexedImage(const UprightPicture& picture) {
     PngImage image;
     image.kind = PngImage::Kind::Indexed;
-    image.width = bitmap.header.biWidth;
-    image.height = static_cast<std::int32_t>(RowCount(bitmap.header));
+    image.width = picture.Width();
+    image.height = picture.Height();
     std::array<bool, 256> used{};
     for (std::int32_t y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = RowFromTop(bitmap, y);
+        const std::uint8_t* row = picture.Row(y);
         for (std::int32_t x = 0; x < image.width; ++x) used[row[x]] = true;
     }
     std::array<std::uint8_t, 256> renumbered{};
-    const std::size_t entries = bitmap.colours.size() / 4;
+    const std::uint8_t* table = picture.ColourTable();
     for (std::size_t i = 0, next = 0; i < 256; ++i) {
         if (!used[i]) continue;
         renumbered[i] = static_cast<std::uint8_t>(next++);
-        // An index past the table has no colour: it shows black.
-        const std::uint8_t* c = i < entries ? bitmap.colours.data() + 4 * i : nullptr;
-        image.palette.insert(image.palette.end(), {c ? c[2] : std::uint8_t{0}, c ? c[1] : std::uint8_t{0},
-                                                   c ? c[0] : std::uint8_t{0}});
+        const std::uint8_t* c = table + 4 * i;  // blue, green, red; black past the table
+        image.palette.insert(image.palette.end(), {c[2], c[1], c[0]});
     }
-    image.pixels.reserve(static_cast<std::size_t>(image.width) * image.height);
+    image.pixels.resize(PixelCount(picture));
+    std::uint8_t* out = image.pixels.data();
     for (std::int32_t y = 0; y < image.height; ++y) {
-        const std::uint8_t* row = RowFromTop(bitmap, y);
-        for (std::int32_t x = 0; x < image.width; ++x) image.pixels.push_back(renumbered[row[x]]);
+        const std::uint8_t* row = picture.Row(y);
+        for (std::int32_t x = 0; x < image.width; ++x) *out++ = renumbered[row[x]];
     }
     return image;
 }
 
 }  // namespace
 
-PngImage UprightImage(const Bitmap& bitmap) {
-    return bitmap.header.biBitCount == 8 ? IndexedImage(bitmap) : RgbImage(bitmap);
+PngImage UprightImage(const UprightPicture& picture) {
+    return picture.BitsPerPixel() == 8 ? IndexedImage(picture) : RgbImage(picture);
 }
 
 PngImage ExpandPalette(const PngImage& indexed) {
@@ -79,4 +65,20 @@ PngImage ExpandPalette(const PngImage& indexed) {
         rgb.pixels.insert(rgb.pixels.end(), c, c + 3);
     }
     return rgb;
+}
+
+Bitmap DeliveredBitmap(const UprightPicture& picture) {
+    Bitmap bitmap;
+    bitmap.header = picture.DeliveredHeader();
+    bitmap.header.biSize = kBitmapInfoHeaderSize;
+    bitmap.header.biHeight = picture.Height();
+    const std::size_t stride = picture.Stride();
+    bitmap.header.biSizeImage = static_cast<std::uint32_t>(stride * static_cast<std::size_t>(picture.Height()));
+    bitmap.colours.assign(picture.ColourTable(), picture.ColourTable() + 4 * picture.ColourCount());
+    bitmap.rows.resize(stride * static_cast<std::size_t>(picture.Height()));
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        std::memcpy(bitmap.rows.data() + stride * static_cast<std::size_t>(picture.Height() - 1 - y), picture.Row(y),
+                    stride);
+    }
+    return bitmap;
 }
