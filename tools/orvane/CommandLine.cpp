@@ -102,9 +102,8 @@ const char* const kPackHelp =
     "  orvane pack --to gpc|kmlz [--depth 8|16|24] [--force] IN OUT\n"
     "  orvane pack --to gpc|kmlz [--depth 8|16|24] [--force] -o DIR IN...\n"
     "      packs PNG or BMP pictures as KMLZ (8, 16 or 24 bits) or GP (24 bits), losing nothing\n";
-const char* const kCommonOptions =
-    "  --plugin PATH  the import filter to load instead of the one beside orvane\n"
-    "  --force        replace output files that exist\n";
+const char* const kPluginOption = "  --plugin PATH  the import filter to load instead of the one beside orvane\n";
+const char* const kForceOption = "  --force        replace output files that exist\n";
 
 const char* const kConvertDetails =
     "Each picture is offered to the plug-in and recognised by its content. Files in a folder that the\n"
@@ -175,17 +174,17 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText() {
     return std::string("usage:\n") + kInfoHelp + kConvertHelp + kPackHelp +
-           "  orvane help [COMMAND]   orvane --version\noptions:\n" + kCommonOptions;
+           "  orvane help [COMMAND]   orvane --version\noptions:\n" + kPluginOption + kForceOption;
 }
 
 std::string CommandHelp(Command command) {
     switch (command) {
     case Command::Info:
-        return std::string("usage:\n") + kInfoHelp + "options:\n" + kCommonOptions;
+        return std::string("usage:\n") + kInfoHelp + "options:\n" + kPluginOption;
     case Command::Convert:
-        return std::string("usage:\n") + kConvertHelp + kConvertDetails + kCommonOptions;
+        return std::string("usage:\n") + kConvertHelp + kConvertDetails + kPluginOption + kForceOption;
     case Command::Pack:
-        return std::string("usage:\n") + kPackHelp + kPackDetails + "  --force        replace output files that exist\n";
+        return std::string("usage:\n") + kPackHelp + kPackDetails + kForceOption;
     case Command::Help:
     case Command::Version:
         break;

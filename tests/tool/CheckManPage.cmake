@@ -1,0 +1,62 @@
+# The manual page says what `orvane help` says: every option that `orvane help COMMAND` lists is
+# described in that command's section of the page, and every option of `orvane help` is in the
+# synopsis. Usage: cmake -DTOOL=orvane -DPAGE=orvane.1 -P CheckManPage.cmake
+file(READ ${PAGE} page)
+string(REPLACE "\\-" "-" page "${page}")
+
+# The options that a help text names: words starting with one or two dashes.
+# Brackets go first: a CMake list does not split inside them.
+function(options_of text out)
+  string(REGEX REPLACE "[][|]" " " text " ${text}")
+  string(REGEX MATCHALL "[ \n]--?[a-z][a-z-]*" found "${text}")
+  list(TRANSFORM found REPLACE "^[ \n]" "")
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The text of the page between a heading line (`.SH NAME` or `.SS name`) and the next heading.
+function(section_of heading out)
+  string(FIND "${page}" "\n${heading}\n" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "the manual page has no section '${heading}'")
+  endif()
+  string(SUBSTRING "${page}" ${start} -1 rest)
+  string(LENGTH "\n${heading}\n" skip)
+  string(SUBSTRING "${rest}" ${skip} -1 rest)
+  string(REGEX REPLACE "\n\\.S[HS] .*" "" rest "${rest}")
+  set(${out} "${rest}" PARENT_SCOPE)
+endfunction()
+
+set(missing "")
+execute_process(COMMAND ${TOOL} help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "orvane help failed")
+endif()
+options_of("${help}" options)
+section_of(".SH SYNOPSIS" synopsis)
+foreach(option IN LISTS options)
+  string(FIND "${synopsis}" "${option}" at)
+  if(at EQUAL -1)
+    list(APPEND missing "${option} (synopsis)")
+  endif()
+endforeach()
+
+foreach(command info convert pack)
+  execute_process(COMMAND ${TOOL} help ${command} OUTPUT_VARIABLE help RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "orvane help ${command} failed")
+  endif()
+  options_of("${help}" options)
+  section_of(".SS ${command}" section)
+  foreach(option IN LISTS options)
+    string(FIND "${section}" "${option}" at)
+    if(at EQUAL -1)
+      list(APPEND missing "${option} (${command})")
+    endif()
+  endforeach()
+endforeach()
+
+if(missing)
+  list(JOIN missing ", " missing)
+  message(FATAL_ERROR "orvane help names options that the manual page does not describe: ${missing}")
+endif()
