@@ -14,6 +14,8 @@ CASES = [
     # KMLZ pictures are named .bmp: the content decides between the two types of that name.
     ("picture.bmp", SAMPLES / "lz-rings8.bmp", "image/x-kmlz"),
     ("windows.bmp", SET / "notours" / "plain.bmp", "image/bmp"),
+    # Neither magic matches: the stronger glob.
+    ("noise.bmp", SET / "notours" / "noise.bin", "image/bmp"),
     # The content alone, and the content against a name that says otherwise.
     ("picture", SAMPLES / "lz-tiles16.bmp", "image/x-kmlz"),
     ("gp-picture", SAMPLES / "gp-banner24-topdown.gpc", "image/x-gpc"),
