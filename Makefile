@@ -75,7 +75,7 @@ fuzz-seeds: fuzz-build
 	$(FUZZ)/fuzz/orvane_fuzz_seeds fuzz/corpus $(wildcard samples/*.gpc samples/*.bmp)
 
 # The sanitizer suite last, so that the run closes on its test summary.
-test: test-native test-win32 test-win64 test-fuzz test-release check-reproducible test-asan
+test: test-native test-win32 test-win64 test-fuzz test-release check-reproducible test-gdk-pixbuf test-asan
 
 demo: native win32 win64
 	@scripts/demo $(NATIVE) $(WIN32) $(WIN64)
@@ -117,3 +117,14 @@ test-release: release
 # make release in two fresh clones of the current commit, compared byte for byte.
 check-reproducible: bootstrap-release
 	@JOBS=$(JOBS) scripts/check-reproducible $(BUILD)/reproducible
+
+# The GdkPixbuf loader (GTK desktops), built in the native tree with the option on, and its tests:
+# GdkPixbuf itself, the MIME types, the thumbnailers, a viewer under a virtual X server.
+.PHONY: gdk-pixbuf test-gdk-pixbuf
+gdk-pixbuf:
+	@scripts/bootstrap native gtk
+	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_GDK_PIXBUF=ON >/dev/null
+	@cmake --build $(NATIVE) -j $(JOBS)
+
+test-gdk-pixbuf: gdk-pixbuf
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -R '^gdk_pixbuf_'
