@@ -158,6 +158,7 @@ bool OrvaneImageHandler::Read(QImage* image) {
         Warn(in, decoded.message.c_str());
         return false;
     }
+    // The image was made by the peeked header: rows of another size would not fit it.
     const UprightPicture& picture = decoded.picture;
     if (picture.Width() != header.width || picture.Height() != header.height ||
         picture.BitsPerPixel() != header.bitsPerPixel) {
