@@ -75,7 +75,17 @@ fuzz-seeds: fuzz-build
 	$(FUZZ)/fuzz/orvane_fuzz_seeds fuzz/corpus $(wildcard samples/*.gpc samples/*.bmp)
 
 # The sanitizer suite last, so that the run closes on its test summary.
-test: test-native test-win32 test-win64 test-fuzz test-release check-reproducible test-gdk-pixbuf test-asan
+test: test-native test-win32 test-win64 test-fuzz test-release check-reproducible test-gdk-pixbuf test-qt test-asan
+
+# The Qt image-format plug-ins for Qt 5 and Qt 6, built in the native build, and their suites.
+.PHONY: qt test-qt
+qt:
+	@scripts/bootstrap native qt
+	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_QT5=ON -DORVANE_QT6=ON >/dev/null
+	@cmake --build $(NATIVE) -j $(JOBS)
+
+test-qt: qt
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -R '^qt[56]\.'
 
 demo: native win32 win64
 	@scripts/demo $(NATIVE) $(WIN32) $(WIN64)

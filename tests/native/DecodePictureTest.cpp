@@ -171,6 +171,9 @@ TEST_F(DecodePictureTest, RefusesWithTheKindAndAReason) {
         const PictureProbe probe = ProbePicture(p.bytes.data(), p.bytes.size());
         EXPECT_EQ(probe.error, ErrorFor(p.expect)) << probe.message;
         EXPECT_FALSE(probe.message.empty());
+        if (p.expect != SetPicture::Expect::NotOurs) {
+            EXPECT_EQ(probe.header.format, p.name.rfind("kmlz", 0) == 0 ? PictureFormat::Kmlz : PictureFormat::Gpc);
+        }
         const DecodedPicture got = DecodePicture(p.bytes.data(), p.bytes.size());
         EXPECT_EQ(got.error, probe.error);
         EXPECT_EQ(got.message, probe.message);
