@@ -59,7 +59,7 @@ PictureHeader Describe(PictureFormat format, const BitmapInfoHeader& h, const Pi
 
 // Why a header after one of our signatures was refused. cutShort: the data ended before the
 // header did.
-PictureProbe Refusal(PictureFormat format, const BitmapInfoHeader& h, bool cutShort) {
+PictureProbe RefusalReason(PictureFormat format, const BitmapInfoHeader& h, bool cutShort) {
     const std::string name = format == PictureFormat::Gpc ? "GP" : "KMLZ";
     if (cutShort) return Failure(PictureError::Damaged, "the " + name + " picture ends inside its header");
     const bool depthTaken = format == PictureFormat::Gpc
@@ -77,6 +77,13 @@ PictureProbe Refusal(PictureFormat format, const BitmapInfoHeader& h, bool cutSh
                                                    " pixels, more than the 2 GB its rows may take");
     }
     return Failure(PictureError::Damaged, "the " + name + " picture's header is damaged");
+}
+
+// The refusal, with the format whose signature the bytes carry.
+PictureProbe Refusal(PictureFormat format, const BitmapInfoHeader& h, bool cutShort) {
+    PictureProbe refusal = RefusalReason(format, h, cutShort);
+    refusal.header.format = format;
+    return refusal;
 }
 
 // The header through the decoders' own header checks, KMLZ first as in the plug-in's format table.
@@ -118,13 +125,15 @@ PictureProbe Probe(ByteStream& stream, const void* bytes, std::size_t size, cons
     if (probe.error != PictureError::None) return probe;
     const PictureHeader& h = probe.header;
     if (h.width == 0 || h.height == 0) {
-        return Failure(PictureError::Damaged, "the picture has no pixels (" + SizeText(h.width, h.height) + ")");
+        probe.error = PictureError::Damaged;
+        probe.message = "the picture has no pixels (" + SizeText(h.width, h.height) + ")";
+        return probe;
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
     if (limits.maxPixels != 0 && pixels > limits.maxPixels) {
-        return Failure(PictureError::TooLarge, "the picture is " + SizeText(h.width, h.height) +
-                                                   " pixels, more than the " + std::to_string(limits.maxPixels) +
-                                                   " this program takes");
+        probe.error = PictureError::TooLarge;
+        probe.message = "the picture is " + SizeText(h.width, h.height) + " pixels, more than the " +
+                        std::to_string(limits.maxPixels) + " this program takes";
     }
     return probe;
 }

@@ -32,7 +32,8 @@ struct PictureLimits {
 struct PictureProbe {
     PictureError error = PictureError::NotRecognised;
     std::string message;    // what went wrong, one sentence for a person; empty with None
-    PictureHeader header;   // with None
+    PictureHeader header;   // with None; with Damaged and TooLarge, at least header.format: the
+                            // format whose signature the bytes carry
 };
 
 struct DecodedPicture {
