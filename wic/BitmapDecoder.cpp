@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoders/DecodePicture.h"
+#include "wic/AbsentParts.h"
 #include "wic/BitmapFrame.h"
 #include "wic/ComBoundary.h"
 #include "wic/ComObject.h"
@@ -120,27 +121,14 @@ public:
 
     // One frame, and no palette, metadata, preview, thumbnail or colour profile of the container.
     HRESULT STDMETHODCALLTYPE CopyPalette(IWICPalette*) override { return WINCODEC_ERR_PALETTEUNAVAILABLE; }
-
     HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader** reader) override {
-        if (reader != nullptr) *reader = nullptr;
-        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+        return NoMetadata(reader);
     }
-
-    HRESULT STDMETHODCALLTYPE GetPreview(IWICBitmapSource** preview) override {
-        if (preview != nullptr) *preview = nullptr;
-        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
-    }
-
+    HRESULT STDMETHODCALLTYPE GetPreview(IWICBitmapSource** preview) override { return NoPreview(preview); }
     HRESULT STDMETHODCALLTYPE GetColorContexts(UINT, IWICColorContext**, UINT* count) override {
-        if (count != nullptr) *count = 0;
-        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+        return NoColorContexts(count);
     }
-
-    // The documented answer for "no thumbnail", which programs test for (not E_NOTIMPL).
-    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override {
-        if (thumbnail != nullptr) *thumbnail = nullptr;
-        return WINCODEC_ERR_CODECNOTHUMBNAIL;
-    }
+    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override { return NoThumbnail(thumbnail); }
 
     HRESULT STDMETHODCALLTYPE GetFrameCount(UINT* count) override {
         if (count == nullptr) return E_INVALIDARG;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "wic/AbsentParts.h"
 #include "wic/ComObject.h"
 
 namespace {
@@ -49,20 +50,12 @@ public:
 
     // Neither format holds metadata, colour profiles or thumbnails.
     HRESULT STDMETHODCALLTYPE GetMetadataQueryReader(IWICMetadataQueryReader** reader) override {
-        if (reader != nullptr) *reader = nullptr;
-        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+        return NoMetadata(reader);
     }
-
     HRESULT STDMETHODCALLTYPE GetColorContexts(UINT, IWICColorContext**, UINT* count) override {
-        if (count != nullptr) *count = 0;
-        return WINCODEC_ERR_UNSUPPORTEDOPERATION;
+        return NoColorContexts(count);
     }
-
-    // The documented answer for "no thumbnail", which programs test for (not E_NOTIMPL).
-    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override {
-        if (thumbnail != nullptr) *thumbnail = nullptr;
-        return WINCODEC_ERR_CODECNOTHUMBNAIL;
-    }
+    HRESULT STDMETHODCALLTYPE GetThumbnail(IWICBitmapSource** thumbnail) override { return NoThumbnail(thumbnail); }
 
 private:
     const std::shared_ptr<const FramePicture> picture;
