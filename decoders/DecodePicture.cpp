@@ -57,33 +57,35 @@ PictureHeader Describe(PictureFormat format, const BitmapInfoHeader& h, const Pi
     return header;
 }
 
+// A refusal of a file that carries the signature of format.
+PictureProbe Failure(PictureError error, std::string message, PictureFormat format) {
+    PictureProbe probe = Failure(error, std::move(message));
+    probe.header.format = format;
+    return probe;
+}
+
 // Why a header after one of our signatures was refused. cutShort: the data ended before the
 // header did.
-PictureProbe RefusalReason(PictureFormat format, const BitmapInfoHeader& h, bool cutShort) {
+PictureProbe Refusal(PictureFormat format, const BitmapInfoHeader& h, bool cutShort) {
     const std::string name = format == PictureFormat::Gpc ? "GP" : "KMLZ";
-    if (cutShort) return Failure(PictureError::Damaged, "the " + name + " picture ends inside its header");
+    if (cutShort) return Failure(PictureError::Damaged, "the " + name + " picture ends inside its header", format);
     const bool depthTaken = format == PictureFormat::Gpc
                                 ? h.biBitCount == 24
                                 : h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24;
     if (h.biSize == kBitmapInfoHeaderSize && h.biPlanes == 1 && h.biCompression == kBiRgb && !depthTaken) {
         return Failure(PictureError::Damaged, "a " + std::to_string(h.biBitCount) + "-bit " + name +
                                                   " picture: " + name + " pictures here have " +
-                                                  (format == PictureFormat::Gpc ? "24 bits" : "8, 16 or 24 bits"));
+                                                  (format == PictureFormat::Gpc ? "24 bits" : "8, 16 or 24 bits"),
+                       format);
     }
     PixelLayout layout;
     if (depthTaken && h.biWidth >= 0 && h.biHeight != INT_MIN &&
         !ComputePixelLayout(h.biWidth, h.biHeight, h.biBitCount, &layout)) {
         return Failure(PictureError::TooLarge, "the " + name + " picture claims " + SizeText(h.biWidth, h.biHeight) +
-                                                   " pixels, more than the 2 GB its rows may take");
+                                                   " pixels, more than the 2 GB its rows may take",
+                       format);
     }
-    return Failure(PictureError::Damaged, "the " + name + " picture's header is damaged");
-}
-
-// The refusal, with the format whose signature the bytes carry.
-PictureProbe Refusal(PictureFormat format, const BitmapInfoHeader& h, bool cutShort) {
-    PictureProbe refusal = RefusalReason(format, h, cutShort);
-    refusal.header.format = format;
-    return refusal;
+    return Failure(PictureError::Damaged, "the " + name + " picture's header is damaged", format);
 }
 
 // The header through the decoders' own header checks, KMLZ first as in the plug-in's format table.
@@ -125,15 +127,15 @@ PictureProbe Probe(ByteStream& stream, const void* bytes, std::size_t size, cons
     if (probe.error != PictureError::None) return probe;
     const PictureHeader& h = probe.header;
     if (h.width == 0 || h.height == 0) {
-        probe.error = PictureError::Damaged;
-        probe.message = "the picture has no pixels (" + SizeText(h.width, h.height) + ")";
-        return probe;
+        return Failure(PictureError::Damaged, "the picture has no pixels (" + SizeText(h.width, h.height) + ")",
+                       h.format);
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height);
     if (limits.maxPixels != 0 && pixels > limits.maxPixels) {
-        probe.error = PictureError::TooLarge;
-        probe.message = "the picture is " + SizeText(h.width, h.height) + " pixels, more than the " +
-                        std::to_string(limits.maxPixels) + " this program takes";
+        return Failure(PictureError::TooLarge, "the picture is " + SizeText(h.width, h.height) +
+                                                   " pixels, more than the " + std::to_string(limits.maxPixels) +
+                                                   " this program takes",
+                       h.format);
     }
     return probe;
 }

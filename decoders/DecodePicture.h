@@ -32,8 +32,9 @@ struct PictureLimits {
 struct PictureProbe {
     PictureError error = PictureError::NotRecognised;
     std::string message;    // what went wrong, one sentence for a person; empty with None
-    PictureHeader header;   // with None; with Damaged and TooLarge, at least header.format: the
-                            // format whose signature the bytes carry
+    // With None. With Damaged or TooLarge its format still names the format whose signature the
+    // bytes carry, for a host that says which of its formats refused the file.
+    PictureHeader header;
 };
 
 struct DecodedPicture {

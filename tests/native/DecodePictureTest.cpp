@@ -172,8 +172,7 @@ TEST_F(DecodePictureTest, RefusesWithTheKindAndAReason) {
         EXPECT_EQ(probe.error, ErrorFor(p.expect)) << probe.message;
         EXPECT_FALSE(probe.message.empty());
         if (p.expect != SetPicture::Expect::NotOurs) {
-            // Which format refused it: an image codec of each format refuses the other's files.
-            EXPECT_EQ(probe.header.format, p.name.rfind("gp-", 0) == 0 ? PictureFormat::Gpc : PictureFormat::Kmlz);
+            EXPECT_EQ(probe.header.format, p.name.rfind("kmlz", 0) == 0 ? PictureFormat::Kmlz : PictureFormat::Gpc);
         }
         const DecodedPicture got = DecodePicture(p.bytes.data(), p.bytes.size());
         EXPECT_EQ(got.error, probe.error);
