@@ -153,7 +153,7 @@ private:
     // cannot be decoded, whose own failure it gives.
     HRESULT Verdict(const PictureProbe& probe) const {
         const bool carriesFormat = probe.error == PictureError::None || probe.error == PictureError::Damaged ||
-                             probe.error == PictureError::TooLarge;
+                                   probe.error == PictureError::TooLarge;
         if (carriesFormat && probe.header.format != format.format) return WINCODEC_ERR_UNKNOWNIMAGEFORMAT;
         return PictureResult(probe.error);
     }

@@ -21,24 +21,26 @@ const wchar_t kFormatVersion[] = L"1.0.0.0";
 // The shell's thumbnails for .gpc files through the system's WIC thumbnail provider: the
 // extension's IThumbnailProvider handler, both where the extension names it and where the system's
 // own associations do, and the perceived type and content type that make the shell treat the
-// files as pictures.
+// files as pictures. KMLZ files are .bmp files: their associations are the system's.
 const wchar_t kThumbnailHandler[] = L"\\ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
 const wchar_t kPhotoThumbnailProvider[] = L"{C7657C4A-9F68-40fa-A4DF-96BC08EB3551}";
 
 struct ShellValue {
-    const wchar_t* key;      // below Software\Classes
-    const wchar_t* subkey;   // appended to key, or nullptr
-    const wchar_t* name;     // nullptr: the key's default value
-    const wchar_t* value;
+    std::wstring key;     // below Software\Classes
+    const wchar_t* name;  // nullptr: the key's default value
+    std::wstring value;
+};
 
-    std::wstring Path() const { return subkey != nullptr ? std::wstring(key) + subkey : std::wstring(key); }
-};
-const ShellValue kShellValues[] = {
-    {L".gpc", nullptr, L"PerceivedType", L"image"},
-    {L".gpc", nullptr, L"Content Type", L"image/x-gpc"},
-    {L".gpc", kThumbnailHandler, nullptr, kPhotoThumbnailProvider},
-    {L"SystemFileAssociations\\.gpc", kThumbnailHandler, nullptr, kPhotoThumbnailProvider},
-};
+std::vector<ShellValue> ShellValues() {
+    const CodecFormat& gpc = *FindCodecFormat(CLSID_OrvaneGpcDecoder);
+    const std::wstring extension = gpc.fileExtensions;
+    return {
+        {extension, L"PerceivedType", L"image"},
+        {extension, L"Content Type", gpc.mimeTypes},
+        {extension + kThumbnailHandler, nullptr, kPhotoThumbnailProvider},
+        {L"SystemFileAssociations\\" + extension + kThumbnailHandler, nullptr, kPhotoThumbnailProvider},
+    };
+}
 
 // A registry key owned for a scope.
 class Key {
@@ -153,7 +155,9 @@ LONG WriteDecoder(const CodecFormat& format, const wchar_t* serverPath) {
     {
         Key key;
         outcome << key.Create(clsid + L"\\InprocServer32");
-        if (key.Handle() != nullptr) outcome << key.SetString(nullptr, serverPath) << key.SetString(L"ThreadingModel", L"Both");
+        if (key.Handle() != nullptr) {
+            outcome << key.SetString(nullptr, serverPath) << key.SetString(L"ThreadingModel", L"Both");
+        }
     }
     {
         Key key;
@@ -176,7 +180,7 @@ bool OwnsShellAssociation() {
 // Writes the value where it is missing; one that another program has set is left as it is.
 LONG ClaimShellValue(const ShellValue& shell) {
     Key key;
-    const LONG status = key.Create(shell.Path());
+    const LONG status = key.Create(shell.key);
     if (status != ERROR_SUCCESS) return status;
     std::wstring present;
     if (key.GetString(shell.name, &present)) return ERROR_SUCCESS;
@@ -188,10 +192,10 @@ void ReleaseShellValue(const ShellValue& shell) {
     {
         Key key;
         std::wstring present;
-        if (key.Open(shell.Path(), KEY_READ | KEY_SET_VALUE) != ERROR_SUCCESS) return;
+        if (key.Open(shell.key, KEY_READ | KEY_SET_VALUE) != ERROR_SUCCESS) return;
         if (key.GetString(shell.name, &present) && present == shell.value) RegDeleteValueW(key.Handle(), shell.name);
     }
-    std::wstring path = shell.Path();
+    std::wstring path = shell.key;
     for (;;) {
         {
             Key key;
@@ -218,7 +222,7 @@ HRESULT RegisterCodec(const wchar_t* serverPath) {
         outcome << WriteDecoder(*format, serverPath);
     }
     if (OwnsShellAssociation()) {
-        for (const ShellValue& shell : kShellValues) outcome << ClaimShellValue(shell);
+        for (const ShellValue& shell : ShellValues()) outcome << ClaimShellValue(shell);
     }
     if (outcome.Failed()) UnregisterCodec();
     return outcome.Result();
@@ -230,7 +234,7 @@ HRESULT UnregisterCodec() {
         outcome << DeleteTree(ClsidKey(*format)) << DeleteTree(std::wstring(kDecoderCategory) + format->decoderText);
     }
     if (OwnsShellAssociation()) {
-        for (const ShellValue& shell : kShellValues) ReleaseShellValue(shell);
+        for (const ShellValue& shell : ShellValues()) ReleaseShellValue(shell);
     }
     return outcome.Result();
 }
