@@ -10,13 +10,12 @@ namespace {
 
 class Objects : public WicTest {
 protected:
-    ComPtr<IWICBitmapDecoder> Initialised(REFCLSID clsid, const char* sample) {
-        ComPtr<IWICBitmapDecoder> decoder = MakeDecoder(clsid);
-        EXPECT_TRUE(decoder);
-        if (decoder) {
-            EXPECT_EQ(decoder->Initialize(MemoryStream(SampleBytes(sample)).Get(), WICDecodeMetadataCacheOnLoad), S_OK);
-        }
-        return decoder;
+    // A decoder of ours initialised with a sample, and its frame.
+    void Open(REFCLSID clsid, const char* sample) {
+        opened = MakeDecoder(clsid);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(opened->Initialize(MemoryStream(SampleBytes(sample)).Get(), WICDecodeMetadataCacheOnLoad), S_OK);
+        ASSERT_EQ(opened->GetFrame(0, &frame), S_OK);
     }
 
     // The class object of a decoder, as COM hands it out.
@@ -25,6 +24,9 @@ protected:
         EXPECT_EQ(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IID_PPV_ARGS(&object)), S_OK);
         return object;
     }
+
+    ComPtr<IWICBitmapDecoder> opened;
+    ComPtr<IWICBitmapFrameDecode> frame;
 };
 
 TEST_F(Objects, DecodersAnswerBeforeAndAfterInitialize) {
@@ -58,10 +60,8 @@ TEST_F(Objects, DecodersAnswerBeforeAndAfterInitialize) {
 }
 
 TEST_F(Objects, OptionalCallsSayThereIsNothingOfTheKind) {
-    const ComPtr<IWICBitmapDecoder> decoder = Initialised(CLSID_OrvaneKmlzDecoder, "lz-rings8.bmp");
-    ASSERT_TRUE(decoder);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ASSERT_EQ(decoder->GetFrame(0, &frame), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Open(CLSID_OrvaneKmlzDecoder, "lz-rings8.bmp"));
+    IWICBitmapDecoder* decoder = opened.Get();
     ComPtr<IWICMetadataQueryReader> reader;
     ComPtr<IWICBitmapSource> source;
     UINT count = 7;
@@ -78,10 +78,8 @@ TEST_F(Objects, OptionalCallsSayThereIsNothingOfTheKind) {
 }
 
 TEST_F(Objects, MissingOutArgumentsAreInvalid) {
-    const ComPtr<IWICBitmapDecoder> decoder = Initialised(CLSID_OrvaneGpcDecoder, "gp-sunset24.gpc");
-    ASSERT_TRUE(decoder);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ASSERT_EQ(decoder->GetFrame(0, &frame), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Open(CLSID_OrvaneGpcDecoder, "gp-sunset24.gpc"));
+    IWICBitmapDecoder* decoder = opened.Get();
     const ComPtr<IStream> stream = MemoryStream(SampleBytes("gp-sunset24.gpc"));
     UINT number = 0;
     double dpi = 0;
@@ -106,23 +104,20 @@ TEST_F(Objects, MissingOutArgumentsAreInvalid) {
 }
 
 TEST_F(Objects, EachObjectGivesItsOwnInterfacesOnly) {
-    const ComPtr<IWICBitmapDecoder> decoder = Initialised(CLSID_OrvaneGpcDecoder, "gp-sunset24.gpc");
-    ASSERT_TRUE(decoder);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ASSERT_EQ(decoder->GetFrame(0, &frame), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Open(CLSID_OrvaneGpcDecoder, "gp-sunset24.gpc"));
     ComPtr<IUnknown> decoderIdentity;
     ComPtr<IUnknown> frameIdentity;
     ComPtr<IWICBitmapSource> source;
     ComPtr<IWICBitmapFrameDecode> notAFrame;
     ComPtr<IWICBitmapDecoder> notADecoder;
     ComPtr<IWICBitmapEncoder> encoder;
-    EXPECT_EQ(decoder.As(&decoderIdentity), S_OK);
+    EXPECT_EQ(opened.As(&decoderIdentity), S_OK);
     EXPECT_EQ(frame.As(&frameIdentity), S_OK);
     EXPECT_EQ(frame.As(&source), S_OK);
-    EXPECT_EQ(decoderIdentity.Get(), static_cast<IUnknown*>(decoder.Get()));
+    EXPECT_EQ(decoderIdentity.Get(), static_cast<IUnknown*>(opened.Get()));
     EXPECT_EQ(frameIdentity.Get(), static_cast<IUnknown*>(frame.Get()));
-    EXPECT_EQ(decoder.As(&notAFrame), E_NOINTERFACE);
-    EXPECT_EQ(decoder.As(&encoder), E_NOINTERFACE);
+    EXPECT_EQ(opened.As(&notAFrame), E_NOINTERFACE);
+    EXPECT_EQ(opened.As(&encoder), E_NOINTERFACE);
     EXPECT_EQ(frame.As(&notADecoder), E_NOINTERFACE);
     EXPECT_FALSE(notAFrame || encoder || notADecoder);
 }
@@ -130,16 +125,13 @@ TEST_F(Objects, EachObjectGivesItsOwnInterfacesOnly) {
 TEST_F(Objects, ReferencesAreCountedAndTheDllIsFreeOnceTheLastIsReleased) {
     MakeDecoder(CLSID_OrvaneGpcDecoder);  // the DLL is loaded
     ASSERT_EQ(CodecCanUnloadNow(), S_OK) << "an earlier test left an object alive";
-    ComPtr<IWICBitmapDecoder> decoder = Initialised(CLSID_OrvaneKmlzDecoder, "lz-tiles16.bmp");
-    ASSERT_TRUE(decoder);
-    EXPECT_EQ(decoder->AddRef(), 2u);
-    EXPECT_EQ(decoder->Release(), 1u);
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ASSERT_EQ(decoder->GetFrame(0, &frame), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Open(CLSID_OrvaneKmlzDecoder, "lz-tiles16.bmp"));
+    EXPECT_EQ(opened->AddRef(), 2u);
+    EXPECT_EQ(opened->Release(), 1u);
     EXPECT_EQ(CodecCanUnloadNow(), S_FALSE);
 
     // The frame outlives its decoder.
-    decoder.Reset();
+    opened.Reset();
     EXPECT_EQ(CodecCanUnloadNow(), S_FALSE);
     Bgra pixels;
     EXPECT_EQ(ConvertToBgra(factory.Get(), frame.Get(), nullptr, &pixels), S_OK);
