@@ -30,14 +30,18 @@ native: bootstrap-native
 	@cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(NATIVE) -j $(JOBS)
 
+# Configures the Windows builds (for win32, win64 and the targets that build parts of them).
+CONFIGURE_WIN32 := cmake -S . -B $(WIN32) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CONFIGURE_WIN64 := cmake -S . -B $(WIN64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
 win32: bootstrap-windows
-	@cmake -S . -B $(WIN32) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE_WIN32)
 	@cmake --build $(WIN32) -j $(JOBS)
 
 win64: bootstrap-windows
-	@cmake -S . -B $(WIN64) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE_WIN64)
 	@cmake --build $(WIN64) -j $(JOBS)
 
 test-native: native
@@ -75,7 +79,7 @@ fuzz-seeds: fuzz-build
 	$(FUZZ)/fuzz/orvane_fuzz_seeds fuzz/corpus $(wildcard samples/*.gpc samples/*.bmp)
 
 # The sanitizer suite last, so that the run closes on its test summary.
-test: test-native test-win32 test-win64 test-fuzz test-release check-reproducible test-gdk-pixbuf test-qt test-asan
+test: test-native test-win32 test-win64 test-wic test-fuzz test-release check-reproducible test-gdk-pixbuf test-qt test-asan
 
 # The Qt image-format plug-ins for Qt 5 and Qt 6, built in the native build, and their suites.
 .PHONY: qt test-qt
@@ -92,6 +96,19 @@ demo: native win32 win64
 
 clean:
 	rm -rf $(BUILD)
+
+# The Windows Imaging Component codec: orvane-wic.dll and its WIC client test program in both
+# Windows builds. Its tests register both DLLs in a throwaway Wine prefix and check them against the
+# native orvane convert (tests/wic/run-wic-tests).
+.PHONY: wic test-wic
+wic: bootstrap-windows
+	@$(CONFIGURE_WIN32)
+	@cmake --build $(WIN32) -j $(JOBS) --target orvane-wic orvane_wic_tests
+	@$(CONFIGURE_WIN64)
+	@cmake --build $(WIN64) -j $(JOBS) --target orvane-wic orvane_wic_tests
+
+test-wic: native wic
+	tests/wic/run-wic-tests $(NATIVE) $(WIN32) $(WIN64)
 
 # Benchmarks, not tests: the native ones (Google Benchmark), orvane convert over a folder of
 # pictures with one job and with every core, then the timing host of orvane01.spi
