@@ -161,7 +161,7 @@ describe('memory', () => {
   // the instance trap. Either way the error says so and the next decode works.
   test('out of memory: an error, and the module goes on working', () => {
     const script = `
-      const { decode } = await import(${JSON.stringify(moduleUrl.href)});
+      const { decode, memoryBytes } = await import(${JSON.stringify(moduleUrl.href)});
       const gp = (width, height) => {
         const file = Buffer.alloc(46);
         file.write('GP', 0, 'latin1');
@@ -178,14 +178,17 @@ describe('memory', () => {
         } catch (error) {
           outcomes.push(error.kind + ': ' + error.message);
         }
+        outcomes.push(await memoryBytes());
       }
       console.log(JSON.stringify(outcomes));
     `;
     // 80 MiB: a 4000 x 4000 pixel block (48 MB) fits, its RGBA (64 MB) does not.
     const output = execFileSync(process.execPath, ['--wasm-max-mem-pages=1280', '--input-type=module', '-e', script], { encoding: 'utf8' });
-    const [block, rows, small] = JSON.parse(output);
+    const [block, afterBlock, rows, afterRows, small] = JSON.parse(output);
     assert.match(block, /^out-of-memory: out of memory: there is not enough memory for a picture of 6000 x 6000 pixels/);
+    assert.ok(afterBlock > 0, 'the decoder refused: the instance is kept');
     assert.match(rows, /^out-of-memory: out of memory: /);
+    assert.equal(afterRows, 0, 'the instance trapped: it is let go');
     // The run of blue 1, green 2, red 3 goes on over the row's two bytes of padding.
     assert.equal(small, 'decoded 2x2 2,1,3,255');
   });
