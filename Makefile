@@ -145,4 +145,4 @@ test-web: web native
 bench-web: web
 	@cmake -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_NATIVE) -j $(JOBS) --target orvane_decode_timing
-	node bench/web-bench.mjs $(CURDIR)/$(WEB)/orvane.mjs $(BENCH_NATIVE)/bench/orvane_decode_timing
+	node bench/web-bench.mjs $(WEB)/orvane.mjs $(BENCH_NATIVE)/bench/orvane_decode_timing
