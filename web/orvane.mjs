@@ -22,7 +22,9 @@ const kinds = [null, 'not-ours', 'damaged', 'too-large', 'out-of-memory'];
 const leads = { 'not-ours': '', damaged: 'damaged: ', 'too-large': 'too large for this build: ', 'out-of-memory': 'out of memory: ' };
 
 let compiled = null;  // Promise of the WebAssembly.Module
-let instance = null;  // Promise of the current instance's exports
+// Promise of the current instance: { wasm: its exports, dead }. An instance that is let go is
+// marked dead, so that a call that was already waiting for it takes a fresh one instead.
+let instance = null;
 
 function failure(kind, sentence) {
   const error = new Error(leads[kind] + sentence);
@@ -54,7 +56,7 @@ function exportsNow() {
     instance = compiled.then(async (module) => {
       const made = await WebAssembly.instantiate(module, {});
       made.exports._initialize();
-      return made.exports;
+      return { wasm: made.exports, dead: false };
     });
     instance.catch(() => { instance = null; });
   }
@@ -70,7 +72,8 @@ function bytesOf(input) {
 
 // One call of orvane_probe or orvane_decode over bytes: the answer as an object, or null for a
 // file that is not ours when probing; otherwise throws.
-function call(wasm, bytes, decoding) {
+function call(current, bytes, decoding) {
+  const { wasm } = current;
   let buffer = 0;
   let answer = 0;
   let intact = true;
@@ -113,22 +116,26 @@ function call(wasm, bytes, decoding) {
       if (answer !== 0) wasm.orvane_release(answer);
       if (buffer !== 0) wasm.orvane_free(buffer);
     }
-    if (!intact || wasm.memory.buffer.byteLength > kKeptMemory) instance = null;
+    if (!intact || wasm.memory.buffer.byteLength > kKeptMemory) {
+      current.dead = true;
+      instance = null;
+    }
   }
 }
 
 async function run(input, decoding) {
   const bytes = bytesOf(input);
-  const wasm = await exportsNow();
-  const maxFileBytes = wasm.orvane_max_file_bytes() >>> 0;
+  let current;
+  do current = await exportsNow(); while (current.dead);
+  const maxFileBytes = current.wasm.orvane_max_file_bytes() >>> 0;
   if (bytes.length > maxFileBytes) {
     // Not copied in whole: its first bytes say whether it is a picture of ours at all (and
     // decoding them says why not).
     const head = bytes.subarray(0, kHeadBytes);
-    if (call(wasm, head, false) === null) return decoding ? call(wasm, head, true) : null;
+    if (call(current, head, false) === null) return decoding ? call(current, head, true) : null;
     throw failure('too-large', `the file is ${bytes.length} bytes, more than the ${maxFileBytes} this build takes`);
   }
-  return call(wasm, bytes, decoding);
+  return call(current, bytes, decoding);
 }
 
 // The picture in bytes (the whole file): its format, size, depth and upright RGBA pixels.
@@ -146,6 +153,6 @@ export function probe(bytes) {
 // was thrown away): for pages that watch their memory.
 export async function memoryBytes() {
   if (!instance) return 0;
-  const wasm = await instance;
+  const { wasm } = await instance;
   return wasm.memory.buffer.byteLength;
 }

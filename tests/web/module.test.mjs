@@ -60,6 +60,11 @@ describe('pictures', () => {
     }
   });
 
+  test('decodes started all at once each give their own picture', async () => {
+    const pictures = await Promise.all(fixtures.pictures.map(({ bytes }) => decode(bytes)));
+    for (const [i, picture] of pictures.entries()) assert.equal(firstDifference(picture, fixtures.pictures[i].expected), null, fixtures.pictures[i].name);
+  });
+
   test('probe gives what orvane info says, without pixels', async () => {
     for (const { name, bytes, facts } of fixtures.pictures) assert.deepEqual(await probe(bytes), facts, name);
   });
