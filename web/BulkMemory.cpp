@@ -4,6 +4,11 @@
 // rows: this is most of what a fast picture costs beyond its decoding.
 #include <cstddef>
 
+// Without bulk memory the builtins below would be calls to these very functions.
+#ifndef __wasm_bulk_memory__
+#error "BulkMemory.cpp needs -mbulk-memory"
+#endif
+
 extern "C" void* memset(void* destination, int byte, std::size_t count) {
     __builtin_memset(destination, byte, count);
     return destination;

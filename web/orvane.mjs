@@ -12,7 +12,7 @@
 
 const wasmUrl = new URL('orvane.wasm', import.meta.url);
 const kKeptMemory = 256 * 1024 * 1024;
-// Bytes enough for any header: what a file too large to copy in is recognised by.
+// Bytes enough for any header (a KMLZ header, compressed, takes at most about 100).
 const kHeadBytes = 64 * 1024;
 
 // Offsets in the answer record of orvane_probe and orvane_decode.
@@ -128,14 +128,14 @@ async function run(input, decoding) {
   let current;
   do current = await exportsNow(); while (current.dead);
   const maxFileBytes = current.wasm.orvane_max_file_bytes() >>> 0;
+  // A probe reads the header only, which lies within the first bytes: they say what the whole
+  // file would, and only they are copied in.
+  const head = bytes.subarray(0, kHeadBytes);
   if (bytes.length > maxFileBytes) {
-    // Not copied in whole: its first bytes say whether it is a picture of ours at all (and
-    // decoding them says why not).
-    const head = bytes.subarray(0, kHeadBytes);
-    if (call(current, head, false) === null) return decoding ? call(current, head, true) : null;
+    if (call(current, head, false) === null) return decoding ? call(current, head, true) : null;  // says why
     throw failure('too-large', `the file is ${bytes.length} bytes, more than the ${maxFileBytes} this build takes`);
   }
-  return call(current, bytes, decoding);
+  return call(current, decoding ? bytes : head, decoding);
 }
 
 // The picture in bytes (the whole file): its format, size, depth and upright RGBA pixels.
