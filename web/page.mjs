@@ -80,10 +80,7 @@ let generation = 0;  // Clear starts a new one; answers for an older one are dro
 let sequence = 0;    // the order files came in, which the cards keep
 const counts = { total: 0, done: 0, shown: 0, skipped: 0, damaged: 0 };
 
-function shownName(file, path) {
-  return path || file.webkitRelativePath || file.name;
-}
-
+// entries: [{ file, path }], path as the page shows it (a folder's files with their folders).
 function addFiles(entries) {
   if (entries.length === 0) return;
   const mine = generation;
@@ -95,9 +92,9 @@ function addFiles(entries) {
     pool.decode(file).then((answer) => {
       if (mine !== generation) return;
       counts.done++;
-      if (answer.picture) addPicture(place, file.name, shownName(file, path), answer.picture);
-      else if (answer.skipped) addRefused('skipped', place, file.name, shownName(file, path));
-      else addRefused('damaged', place, file.name, shownName(file, path), answer.error.message);
+      if (answer.picture) addPicture(place, file.name, path, answer.picture);
+      else if (answer.skipped) addRefused('skipped', place, file.name, path);
+      else addRefused('damaged', place, file.name, path, answer.error.message);
       showProgress();
     });
   }
@@ -115,6 +112,7 @@ function showProgress() {
 
 function clearAll() {
   generation++;
+  pool.queue.length = 0;  // files not started yet are not decoded at all
   Object.keys(counts).forEach((key) => { counts[key] = 0; });
   $('pictures').replaceChildren();
   $('damaged-list').replaceChildren();
