@@ -140,7 +140,7 @@ web: bootstrap-web
 
 test-web: web native
 	ORVANE_WEB=$(CURDIR)/$(WEB) ORVANE_NATIVE=$(CURDIR)/$(NATIVE) ORVANE_WEB_TEST=$(CURDIR)/$(WEB_TEST) \
-	  node --test tests/web/module.test.mjs tests/web/page.test.mjs
+	  node --test tests/web/module.test.mjs tests/web/types.test.mjs tests/web/page.test.mjs
 
 bench-web: web
 	@cmake -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null

@@ -1,4 +1,6 @@
 // Declarations for orvane.mjs: GP and KMLZ pictures decoded by the orvane decoders in WebAssembly.
+// Installed twice: as orvane.d.ts, and as orvane.d.mts, the name under which TypeScript finds the
+// declarations of an .mjs module.
 
 /** The picture formats: "GP" run-length pictures (.gpc) and "KMLZ" compressed bitmaps (.bmp). */
 export type PictureFormat = 'gpc' | 'kmlz';
@@ -17,9 +19,10 @@ export interface DecodedPicture extends PictureInfo {
   /**
    * width x height x 4 bytes, top row first, red, green, blue, alpha (always 255): 8-bit
    * pictures through their colour table, 5-5-5 channels widened to 8 bits (v << 3 | v >> 2).
-   * Ready for `new ImageData(rgba, width, height)`.
+   * Ready for `new ImageData(rgba, width, height)`: a fresh array over an ArrayBuffer of its own
+   * (typed so for TypeScript 5.7 and later).
    */
-  rgba: Uint8ClampedArray;
+  rgba: Uint8ClampedArray<ArrayBuffer>;
 }
 
 /** Why a file did not decode; the message says it for a person. */
