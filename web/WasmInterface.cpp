@@ -23,7 +23,7 @@ namespace {
 // of one 24-bit pixel are padded to 4 bytes) and RGBA of 4 take 1 GiB together.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 27;
 // Room for every file that such a picture can come from: all of its rows stored as literals
-// (9 bits a byte in LZSS, 129 bytes for 384 in GP) and a long tail after them.
+// (9 bits a byte in LZSS, 385 bytes for 384 in GP) and a long tail after them.
 constexpr std::uint32_t kMaxFileBytes = 768u << 20;
 constexpr PictureLimits kLimits{kMaxPixels};
 
