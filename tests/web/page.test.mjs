@@ -204,6 +204,23 @@ describe('the page', () => {
     console.log(`screenshots: ${artifactsDir}/page-files.png, page-viewer.png, page-dark.png`);
   });
 
+  test('the module in a page of the browser: decode, probe and a refusal', async () => {
+    const { name, bytes, facts, expected } = fixtures.pictures.find((p) => p.name === 'lz-tiles16.bmp');
+    const answer = await page.evaluate(async ({ data, noise }) => {
+      const { decode, probe } = await import('./orvane.mjs');
+      const file = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const picture = await decode(file);
+      const refusal = await decode(Uint8Array.from(atob(noise), (c) => c.charCodeAt(0))).then(() => null, (error) => [error.kind, error.message]);
+      let text = '';
+      for (let i = 0; i < picture.rgba.length; i += 0x8000) text += String.fromCharCode(...picture.rgba.subarray(i, i + 0x8000));
+      return { probed: await probe(file.buffer), width: picture.width, height: picture.height, rgba: btoa(text), refusal };
+    }, { data: bytes.toString('base64'), noise: fixtures.damaged[0].bytes.toString('base64') });
+    assert.deepEqual(answer.probed, facts);
+    assert.equal(firstDifference({ ...answer, rgba: new Uint8ClampedArray(Buffer.from(answer.rgba, 'base64')) }, expected), null, name);
+    assert.equal(answer.refusal[0], 'damaged');
+    assert.match(answer.refusal[1], /^damaged: /);
+  });
+
   test('nothing was requested from elsewhere, and the page raised no error', () => {
     assert.deepEqual(foreignRequests, []);
     assert.deepEqual(pageErrors, []);
