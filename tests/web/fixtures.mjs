@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, extname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { readPng } from './png.mjs';
 
@@ -14,7 +14,7 @@ export const checkout = resolve(dirname(fileURLToPath(import.meta.url)), '../..'
 export const webDir = process.env.ORVANE_WEB || join(checkout, 'build/web');
 export const nativeDir = process.env.ORVANE_NATIVE || join(checkout, 'build/native');
 export const artifactsDir = process.env.ORVANE_WEB_TEST || join(checkout, 'build/web-test');
-export const moduleUrl = new URL(`file://${join(webDir, 'orvane.mjs')}`);
+export const moduleUrl = pathToFileURL(join(webDir, 'orvane.mjs'));
 
 const tool = join(nativeDir, 'orvane');
 
