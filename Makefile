@@ -79,7 +79,7 @@ fuzz-seeds: fuzz-build
 	$(FUZZ)/fuzz/orvane_fuzz_seeds fuzz/corpus $(wildcard samples/*.gpc samples/*.bmp)
 
 # The sanitizer suite last, so that the run closes on its test summary.
-test: test-native test-win32 test-win64 test-wic test-fuzz test-release check-reproducible test-gdk-pixbuf test-qt test-asan
+test: test-native test-win32 test-win64 test-wic test-fuzz test-web test-release check-reproducible test-gdk-pixbuf test-qt test-asan
 
 # The Qt image-format plug-ins for Qt 5 and Qt 6, built in the native build, and their suites.
 .PHONY: qt test-qt
@@ -91,8 +91,11 @@ qt:
 test-qt: qt
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -R '^qt[56]\.'
 
-demo: native win32 win64
+demo: native win32 win64 web
 	@scripts/demo $(NATIVE) $(WIN32) $(WIN64)
+	@echo
+	@echo "In the browser: python3 -m http.server -d $(WEB) (or any static file server of that folder),"
+	@echo "then open http://localhost:8000/ and drop pictures or a folder on the page."
 
 clean:
 	rm -rf $(BUILD)
@@ -155,3 +158,29 @@ gdk-pixbuf:
 
 test-gdk-pixbuf: gdk-pixbuf
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -R '^gdk_pixbuf_'
+
+# The browser build in $(BUILD)/web: orvane.wasm (clang 14 for wasm32-wasi, in $(BUILD)/web-wasm),
+# orvane.mjs with orvane.d.ts, the worker and the page, ready for any static file server. Its tests
+# run the module under Node and the page in Chromium, against the native tool's pixels; the
+# benchmark times the module against the native decoder on the same pictures.
+WEB_WASM := $(BUILD)/web-wasm
+WEB := $(BUILD)/web
+WEB_TEST := $(BUILD)/web-test
+.PHONY: web test-web bench-web bootstrap-web
+bootstrap-web:
+	@scripts/bootstrap web
+
+web: bootstrap-web
+	@cmake -S . -B $(WEB_WASM) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/wasm32-wasi.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WEB_WASM) -j $(JOBS)
+	@rm -rf $(WEB) && cmake --install $(WEB_WASM) --prefix $(CURDIR)/$(WEB) >/dev/null
+
+test-web: web native
+	ORVANE_WEB=$(CURDIR)/$(WEB) ORVANE_NATIVE=$(CURDIR)/$(NATIVE) ORVANE_WEB_TEST=$(CURDIR)/$(WEB_TEST) \
+	  node --test tests/web/module.test.mjs tests/web/types.test.mjs tests/web/page.test.mjs
+
+bench-web: web
+	@cmake -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_NATIVE) -j $(JOBS) --target orvane_decode_timing
+	node bench/web-bench.mjs $(WEB)/orvane.mjs $(BENCH_NATIVE)/bench/orvane_decode_timing

@@ -68,6 +68,28 @@ bool Enter(seams::Call call) {
     return fail;
 }
 
+// open(2) and read(2). The WebAssembly build has no file system (its module imports nothing): no
+// file opens there, and no descriptor is read.
+int OpenDescriptor(const char* name, int flags) {
+#ifdef __wasi__
+    (void)name, (void)flags;
+    errno = ENOENT;
+    return -1;
+#else
+    return ::open(name, flags, 0644);
+#endif
+}
+
+ssize_t ReadDescriptor(int descriptor, void* buffer, std::size_t count) {
+#ifdef __wasi__
+    (void)descriptor, (void)buffer, (void)count;
+    errno = EBADF;
+    return -1;
+#else
+    return ::read(descriptor, buffer, count);
+#endif
+}
+
 int Descriptor(HANDLE handle) { return static_cast<int>(reinterpret_cast<LONG_PTR>(handle)); }
 
 bool IsValid(HANDLE handle) { return handle != INVALID_HANDLE_VALUE && Descriptor(handle) >= 0; }
@@ -212,7 +234,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
         lastError = ERROR_INVALID_PARAMETER;
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = ::open(fileName, flags | O_CLOEXEC, 0644);
+    const int fd = OpenDescriptor(fileName, flags | O_CLOEXEC);
     if (fd < 0) {
         lastError = ErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
@@ -256,7 +278,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     DWORD done = 0;
     char* out = static_cast<char*>(buffer);
     while (done < bytesToRead) {
-        const ssize_t got = ::read(Descriptor(file), out + done, bytesToRead - done);
+        const ssize_t got = ReadDescriptor(Descriptor(file), out + done, bytesToRead - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             lastError = ErrorFromErrno(errno == EBADF ? EACCES : errno);
