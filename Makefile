@@ -91,8 +91,11 @@ qt:
 test-qt: qt
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS) -R '^qt[56]\.'
 
-demo: native win32 win64 web
+demo: gdk-pixbuf qt win32 win64 web
 	@scripts/demo $(NATIVE) $(WIN32) $(WIN64)
+	@echo
+	@echo "For Linux desktops the native build holds the GdkPixbuf loader ($(NATIVE)/gdk-pixbuf/) and the Qt"
+	@echo "plug-ins ($(NATIVE)/qt5/plugins, $(NATIVE)/qt6/plugins); make release packages them (README: Linux desktops)."
 	@echo
 	@echo "In the browser: python3 -m http.server -d $(WEB) (or any static file server of that folder),"
 	@echo "then open http://localhost:8000/ and drop pictures or a folder on the page."
