@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@ enum class Look {
     FewColours,  // drawings, pixel art, dithered pictures: flat areas and repeated patterns
     Smooth,      // many colours that change little from pixel to pixel: photographs, gradients
     Noisy,       // many colours, neighbours unrelated: nothing to find but the byte frequencies
+    Random,      // noisy, and its bytes as frequent as each other: nothing to find at all
 };
 
 // At most this many colours make a drawing rather than a photograph (a palette picture's used
@@ -23,6 +25,18 @@ constexpr std::int32_t kSampleRows = 32;
 // The mean difference of a byte from the one a pixel to its left above which a picture is noise:
 // random bytes differ by 64 on average, a photograph's grain by a few.
 constexpr std::uint32_t kNoisyDifference = 32;
+// Bits of information a byte of a noisy picture's sample holds above which Huffman coding could save
+// less than 1% (8 bits: every value as frequent as any other).
+constexpr double kRandomBits = 7.92;
+
+// The entropy of the bytes counted, in bits a byte.
+double BitsPerByte(const std::array<std::uint64_t, 256>& counts, std::uint64_t total) {
+    double bits = 0;
+    for (const std::uint64_t n : counts) {
+        if (n != 0) bits -= static_cast<double>(n) / static_cast<double>(total) * std::log2(static_cast<double>(n) / static_cast<double>(total));
+    }
+    return bits;
+}
 
 // Counts distinct RGB colours up to a cap, in a small open-addressed table.
 class ColourCount {
@@ -57,6 +71,7 @@ Look LookOf(const PngImage& image) {
     ColourCount colours;
     bool few = true;
     std::uint64_t difference = 0, bytes = 0;
+    std::array<std::uint64_t, 256> counts{};
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
     const std::int32_t step = image.height > kSampleRows ? image.height / kSampleRows : 1;
     for (std::int32_t y = 0; y < image.height; y += step) {
@@ -65,16 +80,20 @@ Look LookOf(const PngImage& image) {
             if (few) few = colours.Add(static_cast<std::uint32_t>(row[i]) << 16 | row[i + 1] << 8 | row[i + 2]);
         }
         for (std::size_t i = 3; i < rowBytes; ++i) difference += static_cast<std::uint32_t>(std::abs(row[i] - row[i - 3]));
+        for (std::size_t i = 0; i < rowBytes; ++i) ++counts[row[i]];
         bytes += rowBytes > 3 ? rowBytes - 3 : 0;
     }
     if (few) return Look::FewColours;
-    return difference > kNoisyDifference * bytes ? Look::Noisy : Look::Smooth;
+    if (difference <= kNoisyDifference * bytes) return Look::Smooth;
+    return BitsPerByte(counts, static_cast<std::uint64_t>(image.width) * 3 * ((image.height + step - 1) / step)) > kRandomBits
+               ? Look::Random
+               : Look::Noisy;
 }
 
-// The default. Few-colour pictures are cheap to compress well: their matches are long, so level 6
-// costs them little, and one fixed filter spares libpng's trial of all five on every row. The rest
-// take the time: grain leaves short matches, which level 1 finds nearly as well as level 6 at a
-// fraction of the time, and noise has nothing to find but the byte frequencies.
+// The default: zlib's fastest level with the filter that measured smallest for each kind. Few-colour
+// palette pictures are the exception: one byte a pixel with long matches, level 6 costs them
+// little. Grain leaves short matches, which level 1 finds nearly as well as level 6 at a fraction of
+// the time; noise has nothing to find but the byte frequencies, and random bytes not even those.
 PngSettings FastSettings(const PngImage& image) {
     const Look look = LookOf(image);
     if (image.kind == PngImage::Kind::Indexed) {
@@ -84,15 +103,19 @@ PngSettings FastSettings(const PngImage& image) {
     }
     switch (look) {
     case Look::FewColours:
-        return {6, Z_DEFAULT_STRATEGY, PngFilter::Sub};
+        return {1, Z_DEFAULT_STRATEGY, PngFilter::Sub};
     case Look::Noisy:
         return {1, Z_HUFFMAN_ONLY, PngFilter::None};
+    case Look::Random:
+        return {0, Z_DEFAULT_STRATEGY, PngFilter::None};  // stored as it is
     case Look::Smooth:
         break;
     }
     // 5-5-5 pictures widened to 8 bits keep 32 values a channel unfiltered, which the byte
-    // frequencies code well; any filter spreads them.
-    return PngSettings{1, Z_DEFAULT_STRATEGY, image.storedBits == 16 ? PngFilter::None : PngFilter::Sub};
+    // frequencies code well; any filter spreads them. After the Sub filter a 24-bit gradient is runs
+    // of equal bytes, which zlib's run-length matching finds at a fraction of a match search's time.
+    return image.storedBits == 16 ? PngSettings{1, Z_DEFAULT_STRATEGY, PngFilter::None}
+                                  : PngSettings{1, Z_RLE, PngFilter::Sub};
 }
 
 // The smallest files: zlib's highest level, the filter that measured smallest for each kind.
