@@ -30,10 +30,13 @@ constexpr std::uint32_t kNoisyDifference = 32;
 constexpr double kRandomBits = 7.92;
 
 // The entropy of the bytes counted, in bits a byte.
-double BitsPerByte(const std::array<std::uint64_t, 256>& counts, std::uint64_t total) {
+double BitsPerByte(const std::array<std::uint64_t, 256>& counts) {
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : counts) total += n;
     double bits = 0;
     for (const std::uint64_t n : counts) {
-        if (n != 0) bits -= static_cast<double>(n) / static_cast<double>(total) * std::log2(static_cast<double>(n) / static_cast<double>(total));
+        const double share = static_cast<double>(n) / static_cast<double>(total);
+        if (n != 0) bits -= share * std::log2(share);
     }
     return bits;
 }
@@ -85,9 +88,7 @@ Look LookOf(const PngImage& image) {
     }
     if (few) return Look::FewColours;
     if (difference <= kNoisyDifference * bytes) return Look::Smooth;
-    return BitsPerByte(counts, static_cast<std::uint64_t>(image.width) * 3 * ((image.height + step - 1) / step)) > kRandomBits
-               ? Look::Random
-               : Look::Noisy;
+    return BitsPerByte(counts) > kRandomBits ? Look::Random : Look::Noisy;
 }
 
 // The default: zlib's fastest level with the filter that measured smallest for each kind. Few-colour
