@@ -4,22 +4,17 @@
 #include <climits>
 #include <vector>
 
+#include "tools/samples/PixelHash.h"
+
 namespace {
 
 struct Colour {
     std::uint8_t r, g, b;
 };
 
-// A counter-based hash: the same value for the same arguments whatever order pixels are drawn in.
+// The hash of a pixel's place, for signed coordinates.
 std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t salt) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ (static_cast<std::uint32_t>(y) + 0x7F4A7C15u) * 0x85EBCA77u ^
-                      salt * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    h ^= h >> 15;
-    return h;
+    return PixelHash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), salt);
 }
 
 std::uint8_t Clamp(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
