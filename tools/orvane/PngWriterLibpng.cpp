@@ -1,6 +1,7 @@
 // The PNG writer on libpng.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <stdexcept>
 
@@ -62,10 +63,11 @@ std::vector<std::uint8_t> EncodePng(const PngImage& image, const PngSettings& se
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * (image.kind == PngImage::Kind::Rgb ? 3 : 1);
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(image.pixels.data() + y * rowBytes);
-    // Room for the whole file at once: a little more than the rows as they are, which is what
-    // incompressible rows come to. Pages of it that the file does not reach are never touched.
+    // Room for the whole file at once (up to 64 MB, beyond which it grows as it must): a little more
+    // than the rows as they are, which is what incompressible rows come to. Pages of it that the
+    // file does not reach are never touched.
     const std::size_t rawBytes = rows.size() * (rowBytes + 1);
-    out.reserve(rawBytes + rawBytes / 128 + 4096);
+    out.reserve(std::min<std::size_t>(rawBytes + rawBytes / 128 + 4096, std::size_t{64} << 20));
     png_set_write_fn(png, &out, AppendToVector, NoFlush);
     const bool ok = info != nullptr && WriteImage(png, info, image, settings, rows.data());
     png_destroy_write_struct(&png, &info);
