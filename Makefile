@@ -86,9 +86,9 @@ clean:
 # Benchmarks, not tests: the native ones (Google Benchmark), orvane convert over a set of
 # collection-like pictures at each --png-compression (natively, and the 32-bit Windows tool under
 # Wine as a ratio to it), the system's PNG encoder against the tool's writer under Wine, then the
-# timing host of orvane01.spi under Wine in one process, with
-# pictures of 1/BENCH_SCALE of each side (32-bit Wine may run emulated, several times slower). Each
-# prints its ratio table; bench/README.md has the figures.
+# timing host of orvane01.spi under Wine in one process, with pictures of 1/BENCH_SCALE of each side
+# (32-bit Wine may run emulated, several times slower). Each prints its ratio table;
+# bench/README.md has the figures.
 BENCH_NATIVE := $(BUILD)/bench-native
 BENCH_WIN32 := $(BUILD)/bench-win32
 BENCH_SCALE ?= 2
