@@ -116,10 +116,12 @@ wic: bootstrap-windows
 test-wic: native wic
 	tests/wic/run-wic-tests $(NATIVE) $(WIN32) $(WIN64)
 
-# Benchmarks, not tests: the native ones (Google Benchmark), orvane convert over a folder of
-# pictures with one job and with every core, then the timing host of orvane01.spi
-# under Wine in one process, with pictures of 1/BENCH_SCALE of each side (32-bit Wine may run
-# emulated, several times slower). Each prints its ratio table; bench/README.md has the figures.
+# Benchmarks, not tests: the native ones (Google Benchmark), orvane convert over a set of
+# collection-like pictures at each --png-compression (natively, and the 32-bit Windows tool under
+# Wine as a ratio to it), the system's PNG encoder against the tool's writer under Wine, then the
+# timing host of orvane01.spi under Wine in one process, with pictures of 1/BENCH_SCALE of each side
+# (32-bit Wine may run emulated, several times slower). Each prints its ratio table;
+# bench/README.md has the figures.
 BENCH_NATIVE := $(BUILD)/bench-native
 BENCH_WIN32 := $(BUILD)/bench-win32
 BENCH_SCALE ?= 2
@@ -130,11 +132,13 @@ BENCH_FLAGS ?= --benchmark_repetitions=$(BENCH_REPEATS) --benchmark_report_aggre
 bench: bootstrap
 	@cmake -S . -B $(BENCH_NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_NATIVE) -j $(JOBS) --target orvane_bench orvane_convert_bench
-	$(BENCH_NATIVE)/bench/orvane_bench $(BENCH_FLAGS)
-	$(BENCH_NATIVE)/bench/orvane_convert_bench
 	@cmake -S . -B $(BENCH_WIN32) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_WIN32) -j $(JOBS) --target orvane_timing_host
+	@cmake --build $(BENCH_WIN32) -j $(JOBS) --target orvane_timing_host orvane orvane_wic_writer_bench
+	$(BENCH_NATIVE)/bench/orvane_bench $(BENCH_FLAGS)
+	wineserver -p120; $(BENCH_NATIVE)/bench/orvane_convert_bench --rounds $(BENCH_REPEATS) \
+	  --windows wine $(BENCH_WIN32)/orvane.exe
+	wine $(BENCH_WIN32)/bench/orvane_wic_writer_bench.exe
 	cd $(BENCH_WIN32) && wine bench/orvane_timing_host.exe orvane01.spi $(BENCH_SCALE) $(BENCH_REPEATS)
 
 # The release in dist/: the Windows zip, the Debian package and SHA256SUMS, optimised, stripped and

@@ -4,19 +4,9 @@
 
 #include "tools/encoders/GpEncoder.h"
 #include "tools/encoders/KmlzEncoder.h"
+#include "tools/samples/PixelHash.h"
 
 namespace {
-
-// A counter-based hash: the same value for the same pixel whatever order pixels are drawn in.
-std::uint32_t Hash(std::uint32_t x, std::uint32_t y, std::uint32_t salt) {
-    std::uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ salt * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    h ^= h >> 15;
-    return h;
-}
 
 std::uint8_t Clamp(std::int32_t v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -36,7 +26,7 @@ Rgb NaturalPixel(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
         if (y >= horizon - h / 40 && y < top) {
             const std::int32_t bx = x % blockWidth, by = y - horizon;
             const bool window = bx % 16 >= 5 && bx % 16 < 12 && by % 20 >= 6 && by % 20 < 15 &&
-                                Hash(static_cast<std::uint32_t>(bx / 16), static_cast<std::uint32_t>(by / 20),
+                                PixelHash(static_cast<std::uint32_t>(bx / 16), static_cast<std::uint32_t>(by / 20),
                                      static_cast<std::uint32_t>(block)) % 3 == 0;
             if (window) return {230, 210, 120};
             const std::uint8_t shade = static_cast<std::uint8_t>(70 + 20 * (block % 3));
@@ -51,7 +41,7 @@ Rgb NaturalPixel(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
         return {Clamp(200 - up / 2 + across / 2), Clamp(210 - up / 3), Clamp(235 + up / 16 - across / 4)};
     }
     // The ground: a gradient towards the horizon with grain, and a road running into the distance.
-    const std::uint32_t grain = Hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
+    const std::uint32_t grain = PixelHash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 1);
     const std::int32_t middle = w / 2, halfRoad = (w / 5) * (horizon - y) / std::max(horizon, 1) + 2;
     if (x > middle - halfRoad && x < middle + halfRoad) {
         const std::int32_t n = static_cast<std::int32_t>(grain % 5) - 2;
@@ -102,7 +92,7 @@ Bitmap DrawPicture(std::int32_t width, std::int32_t height, std::uint16_t bits, 
         bitmap.colours.assign(4 * 256, 0);
         for (std::uint32_t i = 0; i < 256; ++i) {
             const std::uint32_t v =
-                look == Look::Incompressible ? Hash(i, 0, 7) : (i * 0x010101u) ^ ((i / 4) << 16);
+                look == Look::Incompressible ? PixelHash(i, 0, 7) : (i * 0x010101u) ^ ((i / 4) << 16);
             bitmap.colours[4 * i] = static_cast<std::uint8_t>(v);
             bitmap.colours[4 * i + 1] = static_cast<std::uint8_t>(v >> 8);
             bitmap.colours[4 * i + 2] = static_cast<std::uint8_t>(v >> 16);
@@ -125,7 +115,7 @@ Bitmap DrawPicture(std::int32_t width, std::int32_t height, std::uint16_t bits, 
             case Look::Incompressible:
                 for (std::int32_t i = 0; i < bytesPerPixel; ++i) {
                     bitmap.rows[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>(
-                        Hash(static_cast<std::uint32_t>(x * bytesPerPixel + i), static_cast<std::uint32_t>(y), 3) >> 7);
+                        PixelHash(static_cast<std::uint32_t>(x * bytesPerPixel + i), static_cast<std::uint32_t>(y), 3) >> 7);
                 }
                 break;
             }

@@ -1,21 +1,32 @@
-// What `orvane convert` costs on a folder of a few hundred pictures of the benchmark's kinds: the
-// tool with one job and with one job for each core, against the same pictures' decode alone, and
-// the share of the PNG writing. Not a test; prints a Markdown table.
+// What `orvane convert` costs on a set of pictures that looks like the collections people convert:
+// flat-colour drawings, pixel art, dithered pictures, photographs and noise, at 640 x 480 and
+// 1920 x 1080, at 8, 16 and 24 bits, packed as KMLZ (and the 24-bit ones as GP too) by the tool's
+// own encoders. For each kind and for the whole set, in one run: the decode alone (the floor), and
+// the built tool with one job at each --png-compression (standard is what the tool wrote before
+// fast became the default), its pictures per second and its PNG bytes. Not a test; prints
+// Markdown tables.
 //
-//     orvane_convert_bench [--pictures N] [--rounds R] [--tool COMMAND...]
+//     orvane_convert_bench [--rounds R] [--small-only] [--windows COMMAND...]
+//     orvane_convert_bench --sweep
+//     orvane_convert_bench --write-set DIR
 //
-// --tool runs another build of the tool (for example `wine build/win32/orvane.exe`) for the tool
-// lines; the decode and PNG lines are always this build's, in this process.
+// --windows runs another build of the tool too (for example `wine build/win32/orvane.exe`) on the
+// same set, and gives its times and bytes as ratios to this build's. --sweep encodes the 640 x 480
+// pictures in this process with many zlib levels, strategies and row filters: what the settings
+// table was chosen from. --write-set writes the set into DIR (a folder for each kind), to profile
+// the tool on it.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +36,7 @@
 #include "tools/orvane/PluginHost.h"
 #include "tools/orvane/PngWriter.h"
 #include "tools/orvane/UprightImage.h"
+#include "tools/samples/CollectionArt.h"
 
 extern char** environ;
 
@@ -32,53 +44,83 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A quarter of the benchmark's full sides: pictures as a collection holds them, a few hundred KB each.
-constexpr std::int32_t kWidth = 480;
-constexpr std::int32_t kHeight = 270;
-constexpr int kPerFolder = 50;
-
-struct Collection {
-    std::vector<std::string> files;
-    double decodedMegabytes = 0;
-    double fileMegabytes = 0;
+struct SetFile {
+    CollectionKind kind;
+    std::uint16_t bits;
+    double pixels;
+    std::string path;
 };
 
-// Natural pictures of the four kinds, each written again and again in folders of kPerFolder.
-Collection WriteCollection(const fs::path& root, int count) {
-    std::vector<BenchPicture> kinds;
-    for (const std::uint16_t bits : {24, 8, 16}) {
-        const Bitmap bitmap = DrawPicture(kWidth, kHeight, bits, Look::Natural);
-        if (bits == 24) kinds.push_back(PackPicture(bitmap, PackedFormat::Gp, Look::Natural));
-        kinds.push_back(PackPicture(bitmap, PackedFormat::Kmlz, Look::Natural));
-    }
-    Collection collection;
-    for (int i = 0; i < count; ++i) {
-        const BenchPicture& kind = kinds[static_cast<std::size_t>(i) % kinds.size()];
-        const fs::path folder = root / ("set" + std::to_string(i / kPerFolder));
-        fs::create_directories(folder);
-        const fs::path file = folder / ("p" + std::to_string(i) + (kind.format == PackedFormat::Gp ? ".gpc" : ".bmp"));
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kind.file.data()),
-                                                    static_cast<std::streamsize>(kind.file.size()));
-        collection.files.push_back(file.string());
-        collection.decodedMegabytes += static_cast<double>(kind.decodedBytes) / 1e6;
-        collection.fileMegabytes += static_cast<double>(kind.file.size()) / 1e6;
-    }
-    return collection;
+struct PictureSet {
+    std::vector<SetFile> files;
+    std::map<CollectionKind, double> pixels;
+    std::map<CollectionKind, int> pictures;
+};
+
+std::string Slug(CollectionKind kind) {
+    std::string name = CollectionKindName(kind);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    return name;
 }
 
-// The median of rounds timings of run, in seconds.
-double Median(int rounds, const std::function<void()>& run) {
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every kind at every depth and size, each in its kind's folder: KMLZ, and GP for 24-bit pictures.
+PictureSet WriteSet(const fs::path& root, bool smallOnly) {
+    struct Size {
+        std::int32_t width, height;
+    };
+    std::vector<Size> sizes{{640, 480}};
+    if (!smallOnly) sizes.push_back({1920, 1080});
+    PictureSet set;
+    for (const CollectionKind kind : kCollectionKinds) {
+        const fs::path folder = root / Slug(kind);
+        fs::create_directories(folder);
+        for (const Size& s : sizes) {
+            for (const std::uint16_t bits : {8, 16, 24}) {
+                const Bitmap bitmap = DrawCollectionPicture(kind, s.width, s.height, bits);
+                const std::string stem = std::to_string(s.width) + "x" + std::to_string(s.height) + "-" + std::to_string(bits);
+                std::vector<PackedFormat> formats{PackedFormat::Kmlz};
+                if (bits == 24) formats.push_back(PackedFormat::Gp);
+                for (const PackedFormat format : formats) {
+                    const BenchPicture packed = PackPicture(bitmap, format, Look::Natural);
+                    const fs::path path = folder / (stem + (format == PackedFormat::Gp ? "-gp.gpc" : "-lz.bmp"));
+                    WriteFile(path, packed.file);
+                    const double pixels = static_cast<double>(s.width) * s.height;
+                    set.files.push_back({kind, bits, pixels, path.string()});
+                    set.pixels[kind] += pixels;
+                    set.pictures[kind] += 1;
+                }
+            }
+        }
+    }
+    return set;
+}
+
+double Now(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The median of rounds timings of run, in seconds of the given clock: the wall clock for the
+// tool's runs, this process's CPU time for work done in it.
+double Median(int rounds, const std::function<void()>& run, clockid_t clock = CLOCK_MONOTONIC) {
     std::vector<double> seconds;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Now(clock);
         run();
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        seconds.push_back(Now(clock) - start);
     }
     std::sort(seconds.begin(), seconds.end());
     return seconds[seconds.size() / 2];
 }
 
-// Runs argv to its end; the exit status (-1 when it could not start), and its CPU seconds added to cpu.
+// Runs argv to its end with standard output thrown away; its exit status (-1 when it could not
+// start), and its CPU seconds (user and system, with its children's) in cpu.
 int Spawn(const std::vector<std::string>& argv, double* cpu) {
     std::vector<char*> pointers;
     for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
@@ -93,91 +135,278 @@ int Spawn(const std::vector<std::string>& argv, double* cpu) {
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
-    *cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct Line {
-    std::string name;
-    double seconds;
-    double cpuSeconds = 0;  // the tool's CPU time in one round (0: not measured)
+double FolderBytes(const fs::path& folder) {
+    double bytes = 0;
+    if (!fs::exists(folder)) return 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) bytes += static_cast<double>(entry.file_size());
+    }
+    return bytes;
+}
+
+struct ToolLine {
+    double seconds = 0;  // CPU seconds, median
+    double wall = 0;     // wall-clock seconds, median
+    double bytes = 0;
 };
+
+const PngCompression kChoices[] = {PngCompression::Standard, PngCompression::Fast, PngCompression::Small};
+
+// The tool converting each kind's folder with one job, at each choice: seconds (median) and PNG bytes.
+std::map<PngCompression, std::map<CollectionKind, ToolLine>> TimeTool(const std::vector<std::string>& tool,
+                                                                     const fs::path& work, int rounds, bool* failed) {
+    std::map<PngCompression, std::map<CollectionKind, ToolLine>> lines;
+    for (const CollectionKind kind : kCollectionKinds) {
+        for (const PngCompression choice : kChoices) {
+            const fs::path out = work / "out" / PngCompressionName(choice) / Slug(kind);
+            ToolLine& line = lines[choice][kind];
+            std::vector<double> cpu;
+            line.wall = Median(rounds, [&] {
+                fs::remove_all(out);
+                std::vector<std::string> args = tool;
+                args.insert(args.end(), {"convert", "-j", "1", "-o", out.string()});
+                if (choice != PngCompression::Fast) args.insert(args.end(), {"--png-compression", PngCompressionName(choice)});
+                args.push_back((work / "in" / Slug(kind)).string());
+                double seconds = 0;
+                *failed = *failed || Spawn(args, &seconds) != 0;
+                cpu.push_back(seconds);
+            });
+            std::sort(cpu.begin(), cpu.end());
+            line.seconds = cpu[cpu.size() / 2];
+            line.bytes = FolderBytes(out);
+            fs::remove_all(out);
+        }
+    }
+    return lines;
+}
+
+std::string Ratio(double a, double b) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", b > 0 ? a / b : 0.0);
+    return text;
+}
+
+void PrintTable(const PictureSet& set, const std::map<CollectionKind, double>& decodeSeconds,
+                std::map<PngCompression, std::map<CollectionKind, ToolLine>>& lines) {
+    std::printf("| kind | pictures | Mpixels | decode alone Mpx/s | standard (before) Mpx/s | standard MB | "
+                "fast (default) Mpx/s | fast MB | **fast / standard speed** | **fast / standard bytes** | "
+                "small Mpx/s | small MB | small / standard bytes | fast / decode alone time |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    double pixels = 0, decode = 0;
+    int pictures = 0;
+    std::map<PngCompression, ToolLine> total;
+    const auto row = [](const std::string& name, int n, double px, double dec, std::map<PngCompression, ToolLine> t) {
+        const ToolLine &s = t[PngCompression::Standard], &f = t[PngCompression::Fast], &m = t[PngCompression::Small];
+        std::printf("| %s | %d | %.1f | %.0f | %.1f | %.2f | %.1f | %.2f | %s | %s | %.1f | %.2f | %s | %s |\n", name.c_str(), n,
+                    px / 1e6, px / 1e6 / dec, px / 1e6 / s.seconds, s.bytes / 1e6, px / 1e6 / f.seconds, f.bytes / 1e6,
+                    Ratio(s.seconds, f.seconds).c_str(), Ratio(f.bytes, s.bytes).c_str(), px / 1e6 / m.seconds,
+                    m.bytes / 1e6, Ratio(m.bytes, s.bytes).c_str(), Ratio(f.seconds, dec).c_str());
+    };
+    for (const CollectionKind kind : kCollectionKinds) {
+        std::map<PngCompression, ToolLine> t;
+        for (const PngCompression c : kChoices) {
+            t[c] = lines[c][kind];
+            total[c].seconds += t[c].seconds;
+            total[c].wall += t[c].wall;
+            total[c].bytes += t[c].bytes;
+        }
+        row(CollectionKindName(kind), set.pictures.at(kind), set.pixels.at(kind), decodeSeconds.at(kind), t);
+        pixels += set.pixels.at(kind);
+        decode += decodeSeconds.at(kind);
+        pictures += set.pictures.at(kind);
+    }
+    row("**the set**", pictures, pixels, decode, total);
+    std::printf("\nThe set, pictures a CPU second: standard %.2f, fast %.2f, small %.2f. By the wall clock: fast / "
+                "standard speed %.2f.\n",
+                pictures / total[PngCompression::Standard].seconds, pictures / total[PngCompression::Fast].seconds,
+                pictures / total[PngCompression::Small].seconds,
+                total[PngCompression::Standard].wall / total[PngCompression::Fast].wall);
+}
+
+void PrintWindows(const PictureSet& set, std::map<PngCompression, std::map<CollectionKind, ToolLine>>& native,
+                  std::map<PngCompression, std::map<CollectionKind, ToolLine>>& windows) {
+    std::printf("\nThe Windows tool on the same set, as ratios to this build's tool (time: Windows / native; bytes "
+                "the same):\n\n| kind | standard Mpx/s | fast Mpx/s | small Mpx/s | standard time | fast time | "
+                "small time | standard bytes | fast bytes | small bytes | fast / standard speed |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::map<PngCompression, ToolLine> nt, wt;
+    double pixels = 0;
+    const auto row = [](const std::string& name, double px, std::map<PngCompression, ToolLine> n,
+                        std::map<PngCompression, ToolLine> w) {
+        std::printf("| %s | %.1f | %.1f | %.1f", name.c_str(), px / 1e6 / w[PngCompression::Standard].seconds,
+                    px / 1e6 / w[PngCompression::Fast].seconds, px / 1e6 / w[PngCompression::Small].seconds);
+        for (const PngCompression c : kChoices) std::printf(" | %s", Ratio(w[c].seconds, n[c].seconds).c_str());
+        for (const PngCompression c : kChoices) std::printf(" | %s", Ratio(w[c].bytes, n[c].bytes).c_str());
+        std::printf(" | %s |\n", Ratio(w[PngCompression::Standard].seconds, w[PngCompression::Fast].seconds).c_str());
+    };
+    for (const CollectionKind kind : kCollectionKinds) {
+        std::map<PngCompression, ToolLine> n, w;
+        for (const PngCompression c : kChoices) {
+            n[c] = native[c][kind], w[c] = windows[c][kind];
+            nt[c].seconds += n[c].seconds, nt[c].bytes += n[c].bytes;
+            wt[c].seconds += w[c].seconds, wt[c].bytes += w[c].bytes;
+        }
+        row(CollectionKindName(kind), set.pixels.at(kind), n, w);
+        pixels += set.pixels.at(kind);
+    }
+    row("**the set**", pixels, nt, wt);
+}
+
+// The whole set with the default and every core against one job: what running in parallel gives.
+void PrintParallel(const fs::path& work, int rounds, const std::map<PngCompression, std::map<CollectionKind, ToolLine>>& lines,
+                   bool* failed) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double one = 0;
+    for (const auto& [kind, line] : lines.at(PngCompression::Fast)) one += line.wall;
+    const double all = Median(rounds, [&] {
+        fs::remove_all(work / "out");
+        double cpu = 0;
+        *failed = *failed || Spawn({ORVANE_TOOL_PATH, "convert", "-j", std::to_string(cores), "-o", (work / "out").string(),
+                                    (work / "in").string()}, &cpu) != 0;
+    });
+    fs::remove_all(work / "out");
+    std::printf("\nThe whole set with the default, one job for each of %d cores: %.2f s against %.2f s for one job "
+                "(speed-up %.2f, %.2f of the cores).\n",
+                cores, all, one, one / all, one / all / cores);
+}
+
+const char* FilterName(PngFilter filter) {
+    static const char* const names[] = {"none", "sub", "up", "average", "paeth", "adaptive"};
+    return names[static_cast<int>(filter)];
+}
+
+const char* StrategyName(int strategy) {
+    switch (strategy) {
+    case Z_FILTERED:
+        return "filtered";
+    case Z_RLE:
+        return "rle";
+    case Z_HUFFMAN_ONLY:
+        return "huffman";
+    default:
+        return "default";
+    }
+}
+
+// Every candidate setting on each class of picture (palette, 16-bit, 24-bit), in this process: the
+// time (best of 3) and the bytes for each kind.
+void Sweep(const PictureSet& set, const PluginHost& plugin) {
+    struct Class {
+        const char* name;
+        std::uint16_t bits;
+    };
+    std::vector<PngSettings> candidates;
+    for (const int level : {1, 2, 3, 4, 6, 9}) {
+        for (const int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, Z_HUFFMAN_ONLY}) {
+            if (strategy == Z_HUFFMAN_ONLY && level != 1) continue;  // no matches: the level changes nothing
+            for (const PngFilter filter : {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average,
+                                           PngFilter::Paeth, PngFilter::Adaptive}) {
+                candidates.push_back({level, strategy, filter});
+            }
+        }
+    }
+    for (const Class& c : {Class{"8-bit (palette)", 8}, Class{"16-bit", 16}, Class{"24-bit", 24}}) {
+        std::vector<std::pair<CollectionKind, PngImage>> images;
+        for (const SetFile& file : set.files) {
+            if (file.bits == c.bits && file.path.find(".gpc") == std::string::npos) {
+                images.emplace_back(file.kind, UprightImage(plugin.Decode(file.path, ReadFileBytes(file.path))));
+            }
+        }
+        std::printf("\n%s pictures (%zu), ms and KB for each kind:\n\n| level | strategy | filter | ms | KB |", c.name,
+                    images.size());
+        for (const CollectionKind kind : kCollectionKinds) std::printf(" %s |", CollectionKindName(kind).c_str());
+        std::printf("\n|---:|---|---|---:|---:|---:|---:|---:|---:|---:|\n");
+        for (const PngSettings& s : candidates) {
+            double seconds = 0, bytes = 0;
+            std::map<CollectionKind, double> kindBytes, kindSeconds;
+            for (const auto& [kind, image] : images) {
+                std::size_t size = 0;
+                const PngImage& picture = image;
+                double best = 1e9;
+                for (int r = 0; r < 3; ++r) {
+                    best = std::min(best, Median(1, [&] { size = EncodePng(picture, s).size(); }, CLOCK_PROCESS_CPUTIME_ID));
+                }
+                seconds += best;
+                bytes += static_cast<double>(size);
+                kindBytes[kind] += static_cast<double>(size);
+                kindSeconds[kind] += best;
+            }
+            std::printf("| %d | %s | %s | %.1f | %.0f |", s.level, StrategyName(s.strategy), FilterName(s.filter),
+                        seconds * 1e3, bytes / 1e3);
+            for (const CollectionKind kind : kCollectionKinds) {
+                std::printf(" %.1f ms %.0f KB |", kindSeconds[kind] * 1e3, kindBytes[kind] / 1e3);
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pictures = 300;
     int rounds = 3;
-    std::vector<std::string> tool{ORVANE_TOOL_PATH};
+    bool sweep = false, smallOnly = false;
+    std::string writeSet;
+    std::vector<std::string> windows;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--pictures" && i + 1 < argc) {
-            pictures = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--rounds" && i + 1 < argc) {
+        if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--tool" && i + 1 < argc) {
-            tool.assign(argv + i + 1, argv + argc);
+        } else if (arg == "--sweep") {
+            sweep = true;
+        } else if (arg == "--write-set" && i + 1 < argc) {
+            writeSet = argv[++i];
+        } else if (arg == "--small-only") {
+            smallOnly = true;
+        } else if (arg == "--windows" && i + 1 < argc) {
+            windows.assign(argv + i + 1, argv + argc);
             break;
         } else {
-            std::fprintf(stderr, "usage: %s [--pictures N] [--rounds R] [--tool COMMAND...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds R] [--small-only] [--windows COMMAND...] | --sweep | --write-set DIR\n", argv[0]);
             return 2;
         }
     }
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    if (!writeSet.empty()) {
+        WriteSet(writeSet, smallOnly);
+        return 0;
+    }
     const fs::path work = fs::temp_directory_path() / ("orvane-convert-bench-" + std::to_string(::getpid()));
-    const Collection collection = WriteCollection(work / "in", pictures);
+    const PictureSet set = WriteSet(work / "in", smallOnly || sweep);
     const PluginHost plugin(ORVANE_PLUGIN_PATH);
+    if (sweep) {
+        Sweep(set, plugin);
+        fs::remove_all(work);
+        return 0;
+    }
 
-    std::vector<Line> lines;
-    lines.push_back({"read and decode alone (this process, one thread)", Median(rounds, [&] {
-                         for (const std::string& file : collection.files) plugin.Decode(file, ReadFileBytes(file));
-                     })});
-    lines.push_back({"read, decode and encode PNG (this process, one thread, nothing written)", Median(rounds, [&] {
-                         for (const std::string& file : collection.files) {
-                             EncodePng(UprightImage(plugin.Decode(file, ReadFileBytes(file))));
-                         }
-                     })});
-    bool toolFailed = false;
-    const bool ownTool = tool.size() == 1 && tool[0] == ORVANE_TOOL_PATH;
-    for (const int jobs : {1, cores}) {
-        double cpu = 0;
-        const double seconds = Median(rounds, [&] {
-            fs::remove_all(work / "out");
-            std::vector<std::string> args = tool;
-            args.insert(args.end(), {"convert", "-j", std::to_string(jobs), "-o", (work / "out").string(), (work / "in").string()});
-            toolFailed = toolFailed || Spawn(args, &cpu) != 0;
-        });
-        // Another build's CPU time is not ours to see: wine hands the work to processes of its own.
-        lines.push_back({"orvane convert -j " + std::to_string(jobs), seconds, ownTool ? cpu / rounds : 0});
+    std::map<CollectionKind, double> decodeSeconds;
+    for (const CollectionKind kind : kCollectionKinds) {
+        decodeSeconds[kind] = Median(rounds, [&] {
+            for (const SetFile& file : set.files) {
+                if (file.kind == kind) plugin.Decode(file.path, ReadFileBytes(file.path));
+            }
+        }, CLOCK_PROCESS_CPUTIME_ID);
+    }
+    bool failed = false;
+    auto native = TimeTool({ORVANE_TOOL_PATH}, work, rounds, &failed);
+    std::printf("The set: %zu pictures; medians of %d; the tool with -j 1 on each kind's folder.\n\n", set.files.size(),
+                rounds);
+    PrintTable(set, decodeSeconds, native);
+    PrintParallel(work, rounds, native, &failed);
+    if (!windows.empty()) {
+        auto other = TimeTool(windows, work, rounds, &failed);
+        PrintWindows(set, native, other);
     }
     fs::remove_all(work);
-    if (toolFailed) {
+    if (failed) {
         std::fprintf(stderr, "the tool failed\n");
         return 1;
-    }
-
-    std::printf("%d pictures (%d x %d, natural: GP 24-bit, KMLZ 24-, 8- and 16-bit in turn), %.1f MB of files, "
-                "%.1f MB decoded; %d cores; medians of %d\n\n",
-                pictures, kWidth, kHeight, collection.fileMegabytes, collection.decodedMegabytes, cores, rounds);
-    std::printf("| line | seconds | pictures/s | decoded MB/s | CPU seconds / seconds |\n|---|---:|---:|---:|---:|\n");
-    for (const Line& line : lines) {
-        const std::string busy = line.cpuSeconds > 0 ? std::to_string(line.cpuSeconds / line.seconds).substr(0, 4) : "-";
-        std::printf("| %s | %.3f | %.0f | %.1f | %s |\n", line.name.c_str(), line.seconds, pictures / line.seconds,
-                    collection.decodedMegabytes / line.seconds, busy.c_str());
-    }
-    const double decode = lines[0].seconds, withPng = lines[1].seconds, one = lines[2].seconds, all = lines[3].seconds;
-    std::printf("\n| ratio | value |\n|---|---:|\n");
-    std::printf("| PNG encoding's share of decode and PNG, in this process ((decode and PNG - decode) / decode and PNG) | %.0f%% |\n",
-                100 * (withPng - decode) / withPng);
-    std::printf("| -j 1 / decode alone | %.2f |\n", one / decode);
-    std::printf("| -j 1 / decode and PNG in this process (the files, the writing and the tool's own work) | %.2f |\n",
-                one / withPng);
-    std::printf("| speed-up: -j 1 / -j %d | %.2f |\n", cores, one / all);
-    std::printf("| speed-up / cores | %.2f |\n", one / all / cores);
-    if (ownTool) {
-        std::printf("| CPU seconds: -j %d / -j 1 (what running in parallel costs beyond the work) | %.2f |\n", cores,
-                    lines[3].cpuSeconds / lines[2].cpuSeconds);
     }
     return 0;
 }

@@ -89,7 +89,24 @@ std::uint8_t* LzssReader::Decode(Source& stream, std::uint8_t* out, std::uint8_t
     while (!pending && out < end) {
         // A step takes at most two bytes. While the cursor holds that many, steps make no call
         // and no check of the source, so the loop keeps its state in registers.
-        while (out < end && from.Holds(2)) step([&] { return static_cast<std::int32_t>(from.TakeByte()); });
+        while (out < end && from.Holds(2)) {
+            // A group of eight literals (flag byte 0xFF: what incompressible data is made of) is
+            // copied whole when its bytes are held and fit: into the output and the window at once.
+            if (flags == 0x1FF && from.Holds(8) && end - out >= 8) {
+                const std::uint8_t* literals = from.TakeBytes(8);
+                std::memcpy(out, literals, 8);
+                if (at <= LzssReader::kWindowSize - 8) {
+                    std::memcpy(window + at, literals, 8);
+                } else {
+                    for (std::int32_t i = 0; i < 8; ++i) window[(at + i) & kWindowMask] = literals[i];
+                }
+                out += 8;
+                at = (at + 8) & kWindowMask;
+                flags = 1;
+                continue;
+            }
+            step([&] { return static_cast<std::int32_t>(from.TakeByte()); });
+        }
         if (out >= end || !step([&] { return from.ReadByte(); })) break;
     }
     ringPos = at;

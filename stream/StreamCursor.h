@@ -61,6 +61,12 @@ public:
     // for a loop that knows ahead how many bytes a step can take.
     bool Holds(std::int32_t count) const { return end - at >= count; }
     std::uint8_t TakeByte() { return *at++; }
+    // The next count bytes in place, unchecked, for a step that copies them whole.
+    const std::uint8_t* TakeBytes(std::int32_t count) {
+        const std::uint8_t* bytes = at;
+        at += count;
+        return bytes;
+    }
 
 private:
     void Take() {
@@ -87,6 +93,7 @@ public:
     // Holds nothing, so a loop never takes a byte unchecked.
     bool Holds(std::int32_t) const { return false; }
     std::uint8_t TakeByte() { return 0; }
+    const std::uint8_t* TakeBytes(std::int32_t) { return nullptr; }
 
 private:
     ByteStream& stream;

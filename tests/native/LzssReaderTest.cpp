@@ -124,6 +124,36 @@ TEST(LzssReader, WindowWrapsAfter4096Bytes) {
     EXPECT_EQ(Bytes(out.begin() + 4096, out.end()), Bytes(literals.begin(), literals.begin() + 3));
 }
 
+// Whole groups of literals land at every place in the window, across its end too, and a
+// reference then reads back the bytes around the wrap: the same bytes whatever the read sizes.
+TEST(LzssReader, LiteralGroupsWrapTheWindowAtEveryOffset) {
+    for (std::uint8_t extra = 0; extra < 8; ++extra) {
+        SCOPED_TRACE(static_cast<int>(extra));
+        // A first group of a reference into the zero window (3 + extra bytes) and seven literals
+        // leaves the next group starting at offset 10 + extra; 512 groups of eight literals follow.
+        const Bytes literals = PatternBytes(7 + 4096, extra);
+        Bytes compressed{0xFE, 0x00, static_cast<std::uint8_t>(0xF0 | extra)};
+        compressed.insert(compressed.end(), literals.begin(), literals.begin() + 7);
+        for (std::size_t i = 7; i < literals.size(); i += 8) {
+            compressed.push_back(0xFF);
+            compressed.insert(compressed.end(), literals.begin() + static_cast<long>(i), literals.begin() + static_cast<long>(i) + 8);
+        }
+        // 18 bytes from writer position 0xFEE - 9, which holds output byte 4096 - 9 until it is overwritten.
+        compressed.insert(compressed.end(), {0x00, 0xE5, 0xFF});
+        Bytes expected(3u + extra, 0);
+        expected.insert(expected.end(), literals.begin(), literals.end());
+        const std::size_t from = 4096 - 9;
+        for (std::size_t i = 0; i < 18; ++i) expected.push_back(expected[from + i]);
+
+        for (const std::int32_t piece : {1, 7, 9, 5000}) {
+            Source source(compressed);
+            Bytes out;
+            for (Bytes b = source.Read(piece); !b.empty(); b = source.Read(piece)) out.insert(out.end(), b.begin(), b.end());
+            EXPECT_EQ(out, expected) << "reads of " << piece;
+        }
+    }
+}
+
 // A source whose reads fail: the reader answers with what it has and can go on later.
 class FailingStream final : public ByteStream {
 public:

@@ -74,6 +74,7 @@ struct InterruptCase {
     std::int32_t width;
     Content content;
     int milliseconds;  // before Ctrl-C
+    const char* pngCompression;  // PNG: the setting that keeps the threads busy long enough
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
@@ -89,8 +90,9 @@ TEST_P(ToolInterrupted, LeavesNoTemporaryFile) {
     for (int i = 0; i < c.pictures; ++i) {
         folder.Write("in/p" + std::to_string(i) + ".gpc", EncodeGp(MakeBitmap(c.width, 500, 24, c.content, 40u + i)));
     }
-    const ToolRun run = RunToolInterrupted({"convert", "-j", "2", "--to", c.to, "-o", folder / "out", folder / "in"},
-                                           c.milliseconds);
+    std::vector<std::string> args{"convert", "-j", "2", "--to", c.to, "-o", folder / "out", folder / "in"};
+    if (c.pngCompression != nullptr) args.insert(args.begin() + 1, {"--png-compression", c.pngCompression});
+    const ToolRun run = RunToolInterrupted(args, c.milliseconds);
     ASSERT_EQ(run.exitCode, 128 + 2) << "the run ended before the signal; it needs more pictures";
     for (const auto& [name, bytes] : TreeFiles(folder / "out")) {
         ASSERT_EQ(name.find(".tmp"), std::string::npos) << name;
@@ -104,8 +106,8 @@ TEST_P(ToolInterrupted, LeavesNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ToolInterrupted,
-                         ::testing::Values(InterruptCase{"Png", "png", 40, 700, Content::Random, 400},
-                                           InterruptCase{"Bmp", "bmp", 100, 1000, Content::Flat, 100}),
+                         ::testing::Values(InterruptCase{"Png", "png", 40, 700, Content::Random, 400, "standard"},
+                                           InterruptCase{"Bmp", "bmp", 400, 1000, Content::Flat, 100, nullptr}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvane/Version.h"
+#include "tests/tool/CollectionConvert.h"
 #include "tests/tool/PluginReference.h"
 #include "tests/tool/PngReader.h"
 #include "tests/tool/TestPictures.h"
@@ -62,6 +63,16 @@ TEST(ToolConvert, EightBitPicturesBecomePalettesOfTheUsedEntriesOnly) {
     EXPECT_TRUE(read.palette);
     EXPECT_EQ(read.paletteEntries, 2);
     ExpectPngShows(folder / "two.png", input);
+}
+
+// Every kind of picture at every depth, at every --png-compression: the speed never costs a pixel.
+TEST(ToolConvert, EveryPngCompressionKeepsEveryPixelOfEveryKind) {
+    TempFolder folder;
+    const std::vector<std::string> inputs = WriteCollectionInputs(folder);
+    for (const std::string compression : {"", "fast", "standard", "small"}) {
+        SCOPED_TRACE("--png-compression " + compression);
+        ExpectConvertKeepsEveryPixel(folder, inputs, compression);
+    }
 }
 
 TEST(ToolConvert, ToBmpWritesTheBitmapThatWasPacked) {
@@ -284,6 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"PackThreeFiles", {"pack", "--to=gpc", "a", "b", "c"}, "one input picture"},
                       UsageCase{"NoJobs", {"convert", "-j", "0", "a.gpc"}, "-j takes a whole number from 1 to 256"},
                       UsageCase{"JobsNotANumber", {"convert", "--jobs=all", "a.gpc"}, "not 'all'"},
+                      UsageCase{"UnknownPngCompression", {"convert", "--png-compression", "best", "a.gpc"},
+                                "--png-compression takes fast, standard or small, not 'best'"},
+                      UsageCase{"PngCompressionForBmp", {"convert", "--to=bmp", "--png-compression=small", "a.gpc"},
+                                "--png-compression is for PNG output"},
+                      UsageCase{"PngCompressionForPack", {"pack", "--to", "gpc", "--png-compression", "fast", "a", "b"},
+                                "unknown option '--png-compression'"},
                       UsageCase{"OddDepth", {"pack", "--to", "kmlz", "--depth", "12", "a", "b"}, "--depth takes 8, 16 or 24"},
                       UsageCase{"GpAtEightBits", {"pack", "--to", "gpc", "--depth", "8", "a", "b"},
                                 "GP holds 24-bit pictures only"},
@@ -301,7 +318,8 @@ TEST(ToolHelp, VersionAndHelpForEachCommand) {
     EXPECT_EQ(all.exitCode, 0);
     for (const char* command : {"orvane info", "orvane convert", "orvane pack"}) EXPECT_TRUE(Contains(all.out, command));
     // Each command's help says what only it has, and is the same asked either way.
-    for (const auto& [command, detail] : {std::pair<std::string, std::string>{"convert", "-j N"}, {"pack", "--depth 8|16|24"},
+    for (const auto& [command, detail] : {std::pair<std::string, std::string>{"convert", "-j N"},
+                                          {"convert", "--png-compression fast|standard|small"}, {"pack", "--depth 8|16|24"},
                                           {"info", "bits per pixel of each file"}}) {
         const ToolRun help = RunTool({"help", command});
         EXPECT_EQ(help.exitCode, 0);

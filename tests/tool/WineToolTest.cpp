@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvane/Version.h"
+#include "tests/tool/CollectionConvert.h"
 #include "tests/tool/ConvertTreeRuns.h"
 #include "tests/tool/PackCheck.h"
 #include "tests/tool/PackInputs.h"
@@ -24,16 +25,6 @@ namespace {
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
-
-// The colour-table entries that the pixels of an 8-bit picture use.
-int UsedEntries(const Bitmap& bitmap) {
-    std::set<std::uint8_t> used;
-    for (std::int64_t y = 0; y < RowCount(bitmap.header); ++y) {
-        const std::uint8_t* row = bitmap.rows.data() + y * RowStride(bitmap.header);
-        used.insert(row, row + bitmap.header.biWidth);
-    }
-    return static_cast<int>(used.size());
-}
 
 TEST(WineTool, ConvertWritesUprightPngsKeepsExistingOutputsAndGoesOnAfterFailures) {
     TempFolder folder;
@@ -63,6 +54,17 @@ TEST(WineTool, ConvertWritesUprightPngsKeepsExistingOutputsAndGoesOnAfterFailure
         }
     }
     EXPECT_EQ(folder.Names("out").size(), inputs.size()) << "nothing for the broken file, no temporary files";
+}
+
+// Every kind of picture at every depth, at every --png-compression, through stb's writer over zlib
+// and the imaging component: the same pixels as the plug-in delivers, palettes of the used entries.
+TEST(WineTool, EveryPngCompressionKeepsEveryPixelOfEveryKind) {
+    TempFolder folder;
+    const std::vector<std::string> inputs = WriteCollectionInputs(folder);
+    for (const std::string compression : {"", "standard", "small"}) {
+        SCOPED_TRACE("--png-compression " + compression);
+        ExpectConvertKeepsEveryPixel(folder, inputs, compression);
+    }
 }
 
 TEST(WineTool, ConvertWithForceReplacesAndWritesBmp) {

@@ -34,7 +34,7 @@ bool TakesValue(Command command, const std::string& name) {
     if (name == "--plugin") return command != Command::Pack;
     if (name == "--to") return command != Command::Info;
     if (name == "-o" || name == "--output") return command == Command::Convert || command == Command::Pack;
-    if (name == "-j" || name == "--jobs") return command == Command::Convert;
+    if (name == "-j" || name == "--jobs" || name == "--png-compression") return command == Command::Convert;
     if (name == "--depth") return command == Command::Pack;
     return false;
 }
@@ -57,6 +57,11 @@ void Store(Options& options, const std::string& name, const std::string& value) 
         options.to = value;
     } else if (name == "-j" || name == "--jobs") {
         options.jobs = WholeNumber(name, value, 1, kMaxJobs);
+    } else if (name == "--png-compression") {
+        if (!PngCompressionNamed(value, &options.pngCompression)) {
+            throw UsageError("--png-compression takes fast, standard or small, not '" + value + "'");
+        }
+        options.pngCompressionGiven = true;
     } else if (name == "--depth") {
         options.depth = WholeNumber(name, value, 8, 24);
         if (options.depth != 8 && options.depth != 16 && options.depth != 24) {
@@ -71,6 +76,9 @@ void CheckTarget(const Options& options) {
     if (options.command == Command::Convert) {
         if (options.to.empty()) return;
         if (options.to != "png" && options.to != "bmp") throw UsageError("convert writes png or bmp, not '" + options.to + "'");
+        if (options.to == "bmp" && options.pngCompressionGiven) {
+            throw UsageError("--png-compression is for PNG output, not --to bmp");
+        }
     } else if (options.command == Command::Pack) {
         if (options.to.empty()) throw UsageError("pack needs --to gpc or --to kmlz");
         if (options.to != "gpc" && options.to != "kmlz") throw UsageError("pack writes gpc or kmlz, not '" + options.to + "'");
@@ -95,7 +103,8 @@ const char* const kInfoHelp =
     "  orvane info [--plugin PATH] FILE...\n"
     "      format, width, height (negative: stored top-down) and bits per pixel of each file\n";
 const char* const kConvertHelp =
-    "  orvane convert [--plugin PATH] [-o DIR] [--to png|bmp] [-j N] [-v] [--force] FILE|FOLDER...\n"
+    "  orvane convert [--plugin PATH] [-o DIR] [--to png|bmp] [--png-compression fast|standard|small]\n"
+    "                 [-j N] [-v] [--force] FILE|FOLDER...\n"
     "      decodes each picture with the plug-in and writes NAME.png (or NAME.bmp) beside it or into DIR;\n"
     "      folders are walked, keeping their structure under DIR\n";
 const char* const kPackHelp =
@@ -112,6 +121,12 @@ const char* const kConvertDetails =
     "file is kept unless --force is given.\n"
     "  -o DIR         write into DIR (made if missing), a walked folder's subfolders below it\n"
     "  --to png|bmp   the output format (default png)\n"
+    "  --png-compression fast|standard|small\n"
+    "                 fast (the default): zlib's fastest settings for each kind of picture, about 6 times\n"
+    "                 standard's speed for 4% more bytes on the benchmark's set (photographs +7%;\n"
+    "                 drawings in 16 or 24 bits 2 to 4 times the bytes, 8-bit ones the same);\n"
+    "                 standard: libpng's own defaults (level 6, a filter for each row): the files\n"
+    "                 orvane wrote before fast; small: level 9, 5% smaller than standard at twice its time\n"
     "  -j N           convert N pictures at once (default: one for each core); the output is the same\n"
     "  -v             the summary line on standard error even when it is not a terminal\n"
     "Standard output gets one line for each file written, in the order of the inputs. Exit status: 0 when\n"

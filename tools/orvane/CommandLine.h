@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/orvane/PngSettings.h"
+
 enum class Command { Help, Version, Info, Convert, Pack };
 
 struct Options {
@@ -17,6 +19,8 @@ struct Options {
     int jobs = 0;            // convert -j; 0: one for each core
     int depth = 0;           // pack --depth; 0: the depth that fits the picture
     bool verbose = false;    // convert -v: the summary line even when not on a terminal
+    PngCompression pngCompression = PngCompression::Fast;  // convert --png-compression
+    bool pngCompressionGiven = false;
 };
 
 // Most worker threads that convert runs at once.

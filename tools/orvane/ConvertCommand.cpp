@@ -65,7 +65,9 @@ private:
     std::string Extension() const { return options.to == "bmp" ? ".bmp" : ".png"; }
 
     Bytes Encode(const UprightPicture& picture) const {
-        return options.to == "bmp" ? BmpFileBytes(DeliveredBitmap(picture)) : EncodePng(UprightImage(picture));
+        if (options.to == "bmp") return BmpFileBytes(DeliveredBitmap(picture));
+        const PngImage image = UprightImage(picture);
+        return EncodePng(image, PngSettingsFor(options.pngCompression, image));
     }
 
     // Refuses early what the write would refuse, and replacing the input.

@@ -12,4 +12,5 @@ struct PngImage {
     std::int32_t height = 0;
     std::vector<std::uint8_t> pixels;   // width x height x (3 for Rgb, 1 for Indexed)
     std::vector<std::uint8_t> palette;  // Indexed: red, green, blue of each entry, at most 256
+    std::uint16_t storedBits = 24;      // the depth of the picture it shows: 8, 16 (5-5-5, widened) or 24
 };

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "tools/orvane/PngImage.h"
+#include "tools/orvane/PngSettings.h"
 
-// The PNG file's bytes; throws std::runtime_error when the library fails.
-std::vector<std::uint8_t> EncodePng(const PngImage& image);
-
-// Whether EncodePng writes Indexed images as palette images.
-bool PngWriterKeepsPalettes();
+// The PNG file's bytes, compressed with the given settings; throws std::runtime_error when the
+// library fails.
+std::vector<std::uint8_t> EncodePng(const PngImage& image, const PngSettings& settings);

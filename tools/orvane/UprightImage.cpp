@@ -15,6 +15,7 @@ PngImage RgbImage(const UprightPicture& picture) {
     PngImage image;
     image.width = picture.Width();
     image.height = picture.Height();
+    image.storedBits = picture.BitsPerPixel();
     const PixelExpander expander(picture, ExpandedFormat::Rgb);
     image.pixels.resize(PixelCount(picture) * 3);
     expander.ExpandRows(image.pixels.data(), expander.RowBytes());
@@ -25,6 +26,7 @@ PngImage RgbImage(const UprightPicture& picture) {
 PngImage IndexedImage(const UprightPicture& picture) {
     PngImage image;
     image.kind = PngImage::Kind::Indexed;
+    image.storedBits = 8;
     image.width = picture.Width();
     image.height = picture.Height();
     std::array<bool, 256> used{};

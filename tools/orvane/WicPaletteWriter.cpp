@@ -54,10 +54,41 @@ struct WicThread {
     bool ready = false;
 };
 
-bool WriteFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const PngImage& image) {
+WICPngFilterOption WicFilter(PngFilter filter) {
+    switch (filter) {
+    case PngFilter::None:
+        return WICPngFilterNone;
+    case PngFilter::Sub:
+        return WICPngFilterSub;
+    case PngFilter::Up:
+        return WICPngFilterUp;
+    case PngFilter::Average:
+        return WICPngFilterAverage;
+    case PngFilter::Paeth:
+        return WICPngFilterPaeth;
+    case PngFilter::Adaptive:
+        break;
+    }
+    return WICPngFilterAdaptive;
+}
+
+// The frame's encoder options: the row filter. An encoder that does not know the option keeps its
+// own choice.
+void SetFilterOption(IPropertyBag2* properties, PngFilter filter) {
+    PROPBAG2 option{};
+    option.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+    VARIANT value{};
+    value.vt = VT_UI1;
+    value.bVal = static_cast<BYTE>(WicFilter(filter));
+    properties->Write(1, &option, &value);
+}
+
+bool WriteFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const PngImage& image, PngFilter filter) {
     ComPointer<IWICBitmapFrameEncode> frame;
     ComPointer<IPropertyBag2> properties;
-    if (FAILED(encoder->CreateNewFrame(frame.Out(), properties.Out())) || FAILED(frame->Initialize(properties.Get())) ||
+    if (FAILED(encoder->CreateNewFrame(frame.Out(), properties.Out()))) return false;
+    if (properties.Get() != nullptr) SetFilterOption(properties.Get(), filter);
+    if (FAILED(frame->Initialize(properties.Get())) ||
         FAILED(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height)))) {
         return false;
     }
@@ -92,7 +123,7 @@ bool StreamBytes(IStream* stream, std::vector<std::uint8_t>* bytes) {
 
 }  // namespace
 
-bool EncodePalettePngWithWic(const PngImage& image, std::vector<std::uint8_t>* png) {
+bool EncodePalettePngWithWic(const PngImage& image, const PngSettings& settings, std::vector<std::uint8_t>* png) {
     if (image.kind != PngImage::Kind::Indexed || image.palette.empty()) return false;
     thread_local WicThread wic;
     if (!wic.ready) return false;
@@ -103,6 +134,6 @@ bool EncodePalettePngWithWic(const PngImage& image, std::vector<std::uint8_t>* p
         FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache))) {
         return false;
     }
-    return WriteFrame(wic.factory.Get(), encoder.Get(), image) && SUCCEEDED(encoder->Commit()) &&
+    return WriteFrame(wic.factory.Get(), encoder.Get(), image, settings.filter) && SUCCEEDED(encoder->Commit()) &&
            StreamBytes(stream.Get(), png);
 }

@@ -1,6 +1,10 @@
 // orvane: shows, converts and packs pictures of the GP and KMLZ formats, decoding through a
 // "00IN" import filter as a viewer does.
 #include <cstdio>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <exception>
 #include <string>
 #include <vector>
@@ -33,6 +37,13 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pictures come and go in blocks of megabytes. Kept in the heap when freed, the next picture
+    // reuses them, instead of the C library returning them to the system and every page of the next
+    // one faulting in afresh.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
     RemoveTemporaryFilesOnSignals();
     Options options;
     try {
