@@ -27,6 +27,6 @@ public:
 private:
     const UprightPicture& picture;
     std::size_t channels;
-    // 8-bit pictures: each index's expanded colour, 4 bytes apart.
-    std::array<std::uint8_t, 4 * 256> lookup{};
+    // 8-bit pictures: each index's colour, red in the low byte, then green, blue and alpha.
+    std::array<std::uint32_t, 256> lookup{};
 };
