@@ -19,6 +19,7 @@
 #include "tools/encoders/GpEncoder.h"
 #include "tools/encoders/KmlzEncoder.h"
 #include "tools/encoders/PackedBitmap.h"
+#include "tools/samples/CollectionArt.h"
 
 namespace {
 
@@ -73,6 +74,28 @@ TEST(ToolConvert, EveryPngCompressionKeepsEveryPixelOfEveryKind) {
         SCOPED_TRACE("--png-compression " + compression);
         ExpectConvertKeepsEveryPixel(folder, inputs, compression);
     }
+}
+
+// Drawings, pixel art and dithered pictures in 16 and 24 bits are what old collections hold most:
+// the default must not buy its speed with their size (at zlib's fastest level they come out two to
+// four times as large).
+TEST(ToolConvert, TheDefaultKeepsFewColourPicturesAboutAsSmallAsStandard) {
+    TempFolder folder;
+    std::vector<std::string> inputs;
+    for (const CollectionKind kind : {CollectionKind::Drawing, CollectionKind::PixelArt, CollectionKind::Dithered}) {
+        for (const std::uint16_t bits : {16, 24}) {
+            const std::string name = std::to_string(static_cast<int>(kind)) + "-" + std::to_string(bits) + ".bmp";
+            inputs.push_back(folder.Write(name, EncodeKmlz(DrawCollectionPicture(kind, 640, 480, bits))));
+        }
+    }
+    std::uintmax_t bytes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = folder / (i == 0 ? "fast" : "standard");
+        const ToolRun run = RunTool(Args({"convert", "--png-compression", i == 0 ? "fast" : "standard", "-o", out}, inputs));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const auto& png : std::filesystem::directory_iterator(out)) bytes[i] += png.file_size();
+    }
+    EXPECT_LE(bytes[0], bytes[1] * 5 / 4) << "fast " << bytes[0] << " bytes, standard " << bytes[1];
 }
 
 TEST(ToolConvert, ToBmpWritesTheBitmapThatWasPacked) {
