@@ -120,8 +120,8 @@ test-wic: native wic
 # collection-like pictures at each --png-compression (natively, and the 32-bit Windows tool under
 # Wine as a ratio to it), the system's PNG encoder against the tool's writer under Wine, then the
 # timing host of orvane01.spi under Wine in one process, with pictures of 1/BENCH_SCALE of each side
-# (32-bit Wine may run emulated, several times slower). Each prints its ratio table;
-# bench/README.md has the figures.
+# (32-bit Wine may run emulated, several times slower), and last the browser build's module against
+# the native decoder. Each prints its ratio table; bench/README.md has the figures.
 BENCH_NATIVE := $(BUILD)/bench-native
 BENCH_WIN32 := $(BUILD)/bench-win32
 BENCH_SCALE ?= 2
@@ -140,6 +140,7 @@ bench: bootstrap
 	  --windows wine $(BENCH_WIN32)/orvane.exe
 	wine $(BENCH_WIN32)/bench/orvane_wic_writer_bench.exe
 	cd $(BENCH_WIN32) && wine bench/orvane_timing_host.exe orvane01.spi $(BENCH_SCALE) $(BENCH_REPEATS)
+	@$(MAKE) --no-print-directory bench-web
 
 # The release in dist/: the Windows zip, the Debian package and SHA256SUMS, optimised, stripped and
 # the same bytes from any checkout of the same commit (builds in $(BUILD)/release).
