@@ -18,6 +18,10 @@ export WINEDLLOVERRIDES := mscoree,mshtml=
 
 all: native win32 win64
 
+# Targets share build folders (native, gdk-pixbuf and qt all build $(NATIVE); wic builds $(WIN32) and
+# $(WIN64)): they run one at a time, each building with -j $(JOBS) itself.
+.NOTPARALLEL:
+
 bootstrap:
 	@scripts/bootstrap
 

@@ -44,6 +44,10 @@ struct DecodedPicture {
     UprightPicture picture;  // with None
 };
 
+// ProbePicture answers for a whole file from no more than its first this many bytes (GP's header
+// takes 42, KMLZ's 33 and at most 61 of LZSS data behind them): what hosts that peek should take.
+constexpr std::size_t kProbeBytes = 2048;
+
 // The header of the picture in bytes[0, size), or why it will not decode: None only when
 // DecodePicture would go on to decode it (memory permitting).
 PictureProbe ProbePicture(const void* bytes, std::size_t size, const PictureLimits& limits = {});

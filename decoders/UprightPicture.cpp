@@ -4,10 +4,21 @@
 #include <climits>
 #include <cstring>
 
+#include "decoders/PixelLayout.h"
+
 namespace {
 
-// A fixed block's handle is its address; hosts that lock blocks get the same address back.
-const std::uint8_t* BlockBytes(HLOCAL block) { return static_cast<const std::uint8_t*>(block); }
+// A block's memory. Our plug-in's blocks are fixed, and a fixed block's handle is its address, but
+// another filter may hand over movable ones: on Windows the block is locked, as hosts do, for as
+// long as it is read (LocalLock of a fixed block gives its address back). Natively every block is
+// fixed.
+const std::uint8_t* LockBlock(HLOCAL block) {
+#ifdef _WIN32
+    return static_cast<const std::uint8_t*>(LocalLock(block));
+#else
+    return static_cast<const std::uint8_t*>(block);
+#endif
+}
 
 // Why the header cannot be read as a picture, or nothing when it can.
 std::string HeaderProblem(const BitmapInfoHeader& h) {
@@ -24,23 +35,37 @@ std::string HeaderProblem(const BitmapInfoHeader& h) {
         return "the picture has no pixels (width " + std::to_string(h.biWidth) + ", height " +
                std::to_string(h.biHeight) + ")";
     }
+    PixelLayout layout;
+    if (!ComputePixelLayout(h.biWidth, h.biHeight, h.biBitCount, &layout)) {
+        return "the picture's rows would take more than 2 GB (width " + std::to_string(h.biWidth) + ", height " +
+               std::to_string(h.biHeight) + ")";
+    }
     return {};
 }
 
 }  // namespace
 
+void UprightPicture::BlockFree::operator()(void* block) const {
+#ifdef _WIN32
+    LocalUnlock(block);
+#endif
+    LocalFree(block);
+}
+
 UprightPicture UprightPicture::FromBlocks(HLOCAL infoBlock, HLOCAL pixelBlock, std::string* error) {
     UprightPicture picture;
+    const std::uint8_t* const pixelBytes = pixelBlock != nullptr ? LockBlock(pixelBlock) : nullptr;
     picture.pixels.reset(pixelBlock);
     const std::unique_ptr<void, BlockFree> info(infoBlock);
+    const std::uint8_t* const infoBytes = infoBlock != nullptr ? LockBlock(infoBlock) : nullptr;
     const auto fail = [&](std::string reason) {
         *error = std::move(reason);
         return UprightPicture();
     };
 
-    const std::size_t infoSize = infoBlock != nullptr ? LocalSize(infoBlock) : 0;
+    const std::size_t infoSize = infoBytes != nullptr ? LocalSize(infoBlock) : 0;
     if (infoSize < sizeof picture.header) return fail("the information block is too small for a bitmap header");
-    std::memcpy(&picture.header, BlockBytes(infoBlock), sizeof picture.header);
+    std::memcpy(&picture.header, infoBytes, sizeof picture.header);
     const BitmapInfoHeader& h = picture.header;
     std::string problem = HeaderProblem(h);
     if (!problem.empty()) return fail(std::move(problem));
@@ -50,18 +75,31 @@ UprightPicture UprightPicture::FromBlocks(HLOCAL infoBlock, HLOCAL pixelBlock, s
         picture.colourCount = h.biClrUsed != 0 ? static_cast<std::int32_t>(h.biClrUsed) : 256;
         const std::size_t wanted = 4 * static_cast<std::size_t>(picture.colourCount);
         const std::size_t held = infoSize > h.biSize ? infoSize - h.biSize : 0;
-        std::memcpy(picture.colours.data(), BlockBytes(infoBlock) + h.biSize, std::min(wanted, held));
+        std::memcpy(picture.colours.data(), infoBytes + h.biSize, std::min(wanted, held));
     }
 
-    const std::uint64_t bits = static_cast<std::uint64_t>(h.biWidth) * h.biBitCount;
-    picture.stride = static_cast<std::size_t>((bits + 31) / 32 * 4);
-    picture.bottomUp = h.biHeight > 0;
-    picture.rows = h.biHeight > 0 ? h.biHeight : -h.biHeight;
-    const std::uint64_t rowBytes = static_cast<std::uint64_t>(picture.stride) * static_cast<std::uint64_t>(picture.rows);
-    const std::size_t pixelSize = pixelBlock != nullptr ? LocalSize(pixelBlock) : 0;
+    // Rows of at most 2 GB (HeaderProblem): their sizes fit a size_t on every build.
+    PixelLayout layout;
+    ComputePixelLayout(h.biWidth, h.biHeight, h.biBitCount, &layout);
+    picture.stride = static_cast<std::size_t>(layout.stride);
+    picture.rows = layout.rows;
+    picture.bottomUp = !layout.topDown;
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.rowBytes);
+    const std::size_t pixelSize = pixelBytes != nullptr ? LocalSize(pixelBlock) : 0;
     if (pixelSize < rowBytes) {
         return fail("the pixel block holds " + std::to_string(pixelSize) + " bytes; the picture's rows need " +
                     std::to_string(rowBytes));
     }
+    picture.rowsStart = pixelBytes;
     return picture;
+}
+
+std::int32_t UprightPicture::PaletteEntries() const {
+    if (BitsPerPixel() != 8) return 0;
+    std::uint8_t highest = 0;
+    for (std::int32_t y = 0; y < rows && highest < 255; ++y) {
+        const std::uint8_t* row = Row(y);
+        highest = std::max(highest, *std::max_element(row, row + Width()));
+    }
+    return std::max(colourCount, highest + 1);
 }

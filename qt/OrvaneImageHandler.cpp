@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QVariant>
 #include <QVector>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,11 +14,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(orvaneLog, "orvane.imageformats", QtWarningMsg)
-
-// What is peeked for the header: either header takes far less (GP 42 bytes; KMLZ 33, then the file
-// and info headers LZSS-coded in at most 61), and the decoders read nothing ahead of what they need.
-// As much as the tool recognises a file of a folder walk from.
-constexpr qint64 kHeaderBytes = 2048;
 
 // Why a picture was not read, for the program's log (QImageReader itself only says that reading
 // failed), with the file's name where the device is a file. Throws nothing, for the handlers of
@@ -47,7 +41,7 @@ PictureProbe Peek(QIODevice* device) {
         probe.message = "the device cannot be read";
         return probe;
     }
-    const QByteArray head = device->peek(kHeaderBytes);
+    const QByteArray head = device->peek(static_cast<qint64>(kProbeBytes));
     return ProbePicture(head.constData(), static_cast<std::size_t>(head.size()));
 }
 
@@ -88,18 +82,12 @@ bool AllocateImage(const QIODevice* device, QSize size, QImage::Format format, Q
 }
 #endif
 
-// The stored rows and the colour table. An index past the picture's colours is black in every
-// output of ours, and ColourTable() holds black there: the table reaches the highest index the rows
-// use, so that no pixel falls outside it (Qt would show such a pixel transparent).
+// The stored rows and the colour table, as far as the rows' indices reach: an index past the
+// picture's colours is black in every output of ours (Qt would show it transparent).
 void CopyIndexed(const UprightPicture& picture, QImage* image) {
     const auto width = static_cast<std::size_t>(picture.Width());
-    std::uint8_t highest = 0;
-    for (std::int32_t y = 0; y < picture.Height(); ++y) {
-        const std::uint8_t* row = picture.Row(y);
-        std::memcpy(image->scanLine(y), row, width);
-        highest = std::max(highest, *std::max_element(row, row + width));
-    }
-    const int entries = std::max(picture.ColourCount(), highest + 1);
+    for (std::int32_t y = 0; y < picture.Height(); ++y) std::memcpy(image->scanLine(y), picture.Row(y), width);
+    const int entries = picture.PaletteEntries();
     const std::uint8_t* bgrx = picture.ColourTable();
     QVector<QRgb> table(entries);
     for (int i = 0; i < entries; ++i) table[i] = qRgb(bgrx[4 * i + 2], bgrx[4 * i + 1], bgrx[4 * i]);

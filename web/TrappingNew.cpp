@@ -2,7 +2,8 @@
 // new answers null when memory runs out, which the caller would then write through (a std::string
 // or std::vector from address 0). Here a plain new that gets no memory traps instead, ending the
 // call; orvane.mjs then throws the instance away and makes a fresh one. The nothrow forms answer
-// null, as the decoders' own allocations (through AllocateObject) expect, and report it.
+// null, as the decoders' own allocations (through AllocateObject) expect: the decoders then refuse
+// with their own result.
 #include <cstdlib>
 #include <new>
 

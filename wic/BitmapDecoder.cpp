@@ -73,10 +73,10 @@ public:
         return Guarded([&] {
             const KeptPosition position(stream);
             if (!position.Kept()) return WINCODEC_ERR_STREAMREAD;
-            std::vector<std::uint8_t> bytes;
-            const HRESULT read = ReadPictureBytes(stream, &bytes);
+            std::vector<std::uint8_t> head;
+            const HRESULT read = ReadPictureHead(stream, &head);
             if (FAILED(read)) return read;
-            const HRESULT verdict = Verdict(ProbePicture(bytes.data(), bytes.size()));
+            const HRESULT verdict = Verdict(ProbePicture(head.data(), head.size()));
             if (verdict == S_OK) *capability = WICBitmapDecoderCapabilityCanDecodeAllImages;
             return verdict == WINCODEC_ERR_BADHEADER || verdict == WINCODEC_ERR_IMAGESIZEOUTOFRANGE ? S_OK : verdict;
         });

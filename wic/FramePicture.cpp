@@ -1,6 +1,5 @@
 #include "wic/FramePicture.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,13 +13,9 @@ constexpr double kDefaultDpi = 96.0;
 double DotsPerInch(std::int32_t pelsPerMeter) { return pelsPerMeter > 0 ? pelsPerMeter * kMetresPerInch : kDefaultDpi; }
 
 std::vector<WICColor> PaletteOf(const UprightPicture& picture) {
-    if (picture.BitsPerPixel() != 8) return {};
-    int highest = -1;
-    for (std::int32_t y = 0; y < picture.Height() && highest < 255; ++y) {
-        const std::uint8_t* row = picture.Row(y);
-        highest = std::max<int>(highest, *std::max_element(row, row + picture.Width()));
-    }
-    const std::size_t entries = static_cast<std::size_t>(std::max(picture.ColourCount(), highest + 1));
+    // Every index the rows use falls inside the palette (black past the colour table), so that
+    // converters never look up a colour it does not hold.
+    const auto entries = static_cast<std::size_t>(picture.PaletteEntries());
     std::vector<WICColor> palette(entries);
     const std::uint8_t* table = picture.ColourTable();  // blue, green, red, 0; black past the table
     for (std::size_t i = 0; i < entries; ++i) {

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Enough for the header of either format: GP's 42 bytes, KMLZ's 33 and the compressed bitmap
-// header behind them.
-constexpr std::size_t kHeaderBytes = 4096;
 // The decoders read no more of a file than this.
 constexpr std::size_t kLargestFile = INT32_MAX;
 constexpr ULONG kChunk = 1 << 20;
@@ -44,18 +41,23 @@ std::size_t SizeHint(IStream* stream) {
 
 }  // namespace
 
-HRESULT ReadPictureBytes(IStream* stream, std::vector<std::uint8_t>* bytes) {
+HRESULT ReadPictureHead(IStream* stream, std::vector<std::uint8_t>* bytes) {
     bytes->clear();
     const LARGE_INTEGER start{};
-    HRESULT result = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    const HRESULT result = stream->Seek(start, STREAM_SEEK_SET, nullptr);
     if (FAILED(result)) return result;
-
     bool ended = false;
-    result = ReadUpTo(stream, kHeaderBytes, bytes, &ended);
-    if (FAILED(result) || ended) return result;
+    return ReadUpTo(stream, kProbeBytes, bytes, &ended);
+}
+
+HRESULT ReadPictureBytes(IStream* stream, std::vector<std::uint8_t>* bytes) {
+    const HRESULT result = ReadPictureHead(stream, bytes);
+    // Fewer bytes than asked for: the stream ended within them.
+    if (FAILED(result) || bytes->size() < kProbeBytes) return result;
     const PictureError verdict = ProbePicture(bytes->data(), bytes->size()).error;
     if (verdict == PictureError::NotRecognised || verdict == PictureError::TooLarge) return S_OK;
 
     bytes->reserve(std::max(SizeHint(stream), bytes->size()));
+    bool ended = false;
     return ReadUpTo(stream, kLargestFile, bytes, &ended);
 }

@@ -13,3 +13,6 @@
 
 // S_OK with the bytes, or the stream's own failure. Throws std::bad_alloc when memory runs out.
 HRESULT ReadPictureBytes(IStream* stream, std::vector<std::uint8_t>* bytes);
+
+// The stream's first bytes from its start, as many as ProbePicture needs to answer for it whole.
+HRESULT ReadPictureHead(IStream* stream, std::vector<std::uint8_t>* bytes);

@@ -232,6 +232,9 @@ TEST_F(DecodePictureTest, BlocksFromOtherFiltersAreCheckedAndAlwaysFreed) {
         {"no width", header(0, 2, 24, 0), Bytes(64, 0), false},
         {"no height", header(2, 0, 24, 0), Bytes(64, 0), false},
         {"fewer pixel bytes than rows", header(3, 2, 24, 0), Bytes(23, 0), false},
+        // Rows of more than 2 GB (and, in a 32-bit program, a row size that would wrap around).
+        {"rows beyond the decoders' limit", header(100000, 30000, 24, 0), Bytes(64, 0), false},
+        {"a row of more than 4 GB", header(1431655766, 1, 24, 0), Bytes(64, 0), false},
         {"no pixel block", header(3, 2, 24, 0), {}, false},
         {"exactly the rows", header(3, 2, 24, 0), Bytes(24, 0), true},
         {"a colour table cut short by the block", Concat({header(2, 1, 8, 0), Bytes(8, 0x40)}), Bytes(4, 1), true},
@@ -253,6 +256,30 @@ TEST_F(DecodePictureTest, BlocksFromOtherFiltersAreCheckedAndAlwaysFreed) {
             }
         }
         EXPECT_EQ(seams::LiveLocalBlocks(), live);
+    }
+}
+
+TEST_F(DecodePictureTest, PaletteEntriesReachTheHighestIndexTheRowsUse) {
+    struct Case {
+        std::uint16_t bits;
+        std::uint32_t colours;
+        Bytes row;
+        std::int32_t entries;
+    } const cases[] = {
+        {8, 2, {0, 1, 5, 1}, 6},       // two colours, and black ones up to index 5
+        {8, 8, {0, 1, 5, 1}, 8},       // the table reaches further than the rows
+        {8, 0, {0, 0, 0, 0}, 256},     // biClrUsed 0: a full table
+        {8, 3, {255, 0, 0, 0}, 256},
+        {24, 0, Bytes(12, 9), 0},      // no palette at all
+    };
+    for (const Case& c : cases) {
+        BitmapInfoHeader h = MakeHeader(4, 1, c.bits);
+        h.biClrUsed = c.colours;
+        std::string error;
+        const UprightPicture picture = UprightPicture::FromBlocks(Block(Concat({HeaderBytes(h), Bytes(1024, 0x30)})),
+                                                                  Block(c.row), &error);
+        ASSERT_FALSE(picture.Empty()) << error;
+        EXPECT_EQ(picture.PaletteEntries(), c.entries) << c.bits << " bits, " << c.colours << " colours";
     }
 }
 

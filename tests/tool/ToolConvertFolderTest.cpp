@@ -106,8 +106,8 @@ TEST_P(ToolInterrupted, LeavesNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ToolInterrupted,
-                         ::testing::Values(InterruptCase{"Png", "png", 40, 700, Content::Random, 400, "standard"},
-                                           InterruptCase{"Bmp", "bmp", 400, 1000, Content::Flat, 100, nullptr}),
+                         ::testing::Values(InterruptCase{"Png", "png", 120, 700, Content::Random, 400, "standard"},
+                                           InterruptCase{"Bmp", "bmp", 800, 1000, Content::Flat, 100, nullptr}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

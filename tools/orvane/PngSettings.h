@@ -12,7 +12,7 @@
 enum class PngCompression {
     Fast,      // the default: several times faster than Standard at about its size
     Standard,  // libpng's own defaults (zlib level 6, adaptive row filters)
-    Small,     // the smallest files the table knows, at a few times Standard's time
+    Small,     // the smallest files the table knows, at about twice Standard's time
 };
 
 // PNG's row filters, and the adaptive choice of one for each row (libpng's heuristic natively,

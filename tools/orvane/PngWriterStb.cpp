@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
@@ -83,12 +84,6 @@ int StbFilter(PngFilter filter) {
     return -1;  // stb's choice for each row
 }
 
-void AppendToVector(void* context, void* data, int size) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
-}
-
 std::vector<std::uint8_t> EncodeRgbWithStb(const PngImage& rgb, const PngSettings& settings) {
     const int filter = StbFilter(settings.filter);
     std::shared_lock<std::shared_mutex> hold(filterLock);
@@ -102,11 +97,13 @@ std::vector<std::uint8_t> EncodeRgbWithStb(const PngImage& rgb, const PngSetting
     }
     hook.settings = &settings;
     hook.filterHold = &hold;
-    std::vector<std::uint8_t> out;
-    const int written = stbi_write_png_to_func(AppendToVector, &out, rgb.width, rgb.height, 3, rgb.pixels.data(), rgb.width * 3);
+    // stb's C code throws nothing: the hook is reset before anything here can.
+    int length = 0;
+    unsigned char* const png = stbi_write_png_to_mem(rgb.pixels.data(), rgb.width * 3, rgb.width, rgb.height, 3, &length);
     hook = HookState{};
-    if (written == 0) throw std::runtime_error("the PNG writer could not write the picture");
-    return out;
+    if (png == nullptr) throw std::runtime_error("the PNG writer could not write the picture");
+    const std::unique_ptr<unsigned char, void (*)(void*)> owned(png, std::free);  // stb's memory: STBIW_FREE
+    return std::vector<std::uint8_t>(png, png + length);
 }
 
 }  // namespace
