@@ -2,6 +2,7 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,28 @@ struct ShellValue {
     std::wstring key;     // below Software\Classes
     const wchar_t* name;  // nullptr: the key's default value
     std::wstring value;
+
+    // How the record below names this value: its key and its name, "|" between.
+    std::wstring Entry() const { return key + L"|" + (name != nullptr ? name : L""); }
+};
+
+// Another program may have set the same values or made the same keys before us, with the same
+// data (the content type and perceived type of an image extension are common property). So
+// registering keeps a record of the values it wrote and the keys it made, in the GP decoder's own
+// key, and unregistering takes away exactly those.
+const wchar_t kShellValuesWritten[] = L"ShellValuesWritten";
+const wchar_t kShellKeysCreated[] = L"ShellKeysCreated";
+
+struct ShellRecord {
+    std::vector<std::wstring> values;  // ShellValue::Entry of each value written
+    std::vector<std::wstring> keys;    // below Software\Classes
+
+    static void AddOnce(std::vector<std::wstring>& list, const std::wstring& item) {
+        if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    }
+    static bool Holds(const std::vector<std::wstring>& list, const std::wstring& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
 };
 
 std::vector<ShellValue> ShellValues() {
@@ -57,6 +80,25 @@ public:
         return RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kClasses + path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
     }
+    // Software\Classes\path one key at a time, so that each key that this makes, the path's own or
+    // a parent, is added to created.
+    LONG CreateRecorded(const std::wstring& path, std::vector<std::wstring>& created) {
+        for (std::size_t end = path.find(L'\\');; end = path.find(L'\\', end + 1)) {
+            const std::wstring part = path.substr(0, end);
+            Key made;
+            DWORD disposition = 0;
+            const LONG status =
+                RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kClasses + part).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_READ | KEY_WRITE, nullptr, &made.key, &disposition);
+            if (status != ERROR_SUCCESS) return status;
+            if (disposition == REG_CREATED_NEW_KEY) ShellRecord::AddOnce(created, part);
+            if (end == std::wstring::npos) {
+                key = made.key;
+                made.key = nullptr;
+                return ERROR_SUCCESS;
+            }
+        }
+    }
     LONG Open(const std::wstring& path, REGSAM access) {
         return RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kClasses + path).c_str(), 0, access, &key);
     }
@@ -83,6 +125,29 @@ public:
         }
         *value = text.data();
         return true;
+    }
+
+    // The strings of the REG_MULTI_SZ value `name`; none when there is no such value.
+    std::vector<std::wstring> GetStrings(const wchar_t* name) const {
+        std::vector<std::wstring> strings;
+        DWORD bytes = 0;
+        DWORD type = 0;
+        if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || type != REG_MULTI_SZ) {
+            return strings;
+        }
+        std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 2, L'\0');
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &bytes) != ERROR_SUCCESS) {
+            return strings;
+        }
+        for (const wchar_t* at = text.data(); *at != L'\0'; at += strings.back().size() + 1) strings.emplace_back(at);
+        return strings;
+    }
+    LONG SetStrings(const wchar_t* name, const std::vector<std::wstring>& strings) const {
+        std::wstring text;
+        for (const std::wstring& string : strings) text += string + L'\0';
+        text += L'\0';
+        return RegSetValueExW(key, name, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                              static_cast<DWORD>(text.size() * sizeof(wchar_t)));
     }
 
     bool Empty() const {
@@ -177,34 +242,69 @@ bool OwnsShellAssociation() {
     return !IsWow64Process(GetCurrentProcess(), &wow64) || !wow64;
 }
 
-// Writes the value where it is missing; one that another program has set is left as it is.
-LONG ClaimShellValue(const ShellValue& shell) {
+std::wstring RecordKey() { return ClsidKey(*FindCodecFormat(CLSID_OrvaneGpcDecoder)); }
+
+// The record of an earlier registration; empty when there is none.
+ShellRecord ReadShellRecord() {
+    ShellRecord record;
     Key key;
-    const LONG status = key.Create(shell.key);
+    if (key.Open(RecordKey(), KEY_READ) != ERROR_SUCCESS) return record;
+    record.values = key.GetStrings(kShellValuesWritten);
+    record.keys = key.GetStrings(kShellKeysCreated);
+    return record;
+}
+
+LONG WriteShellRecord(const ShellRecord& record) {
+    Key key;
+    Outcome outcome;
+    outcome << key.Open(RecordKey(), KEY_SET_VALUE);
+    if (outcome.Failed()) return outcome.Error();
+    outcome << key.SetStrings(kShellValuesWritten, record.values) << key.SetStrings(kShellKeysCreated, record.keys);
+    return outcome.Error();
+}
+
+// Writes the value where it is missing; one that another program has set is left as it is. What
+// this writes and makes goes into the record.
+LONG ClaimShellValue(const ShellValue& shell, ShellRecord& record) {
+    Key key;
+    const LONG status = key.CreateRecorded(shell.key, record.keys);
     if (status != ERROR_SUCCESS) return status;
     std::wstring present;
     if (key.GetString(shell.name, &present)) return ERROR_SUCCESS;
-    return key.SetString(shell.name, shell.value);
+    const LONG written = key.SetString(shell.name, shell.value);
+    if (written == ERROR_SUCCESS) ShellRecord::AddOnce(record.values, shell.Entry());
+    return written;
 }
 
-// Removes the value where it is ours, then each key of its path that is left empty.
-void ReleaseShellValue(const ShellValue& shell) {
-    {
-        Key key;
-        std::wstring present;
-        if (key.Open(shell.key, KEY_READ | KEY_SET_VALUE) != ERROR_SUCCESS) return;
-        if (key.GetString(shell.name, &present) && present == shell.value) RegDeleteValueW(key.Handle(), shell.name);
+// Removes the values that the record says we wrote, where they still hold ours, then the keys that
+// we made, deepest first, where they are left empty. Only what our own values name is considered,
+// whatever else a damaged record may say.
+void ReleaseShellValues(const ShellRecord& record) {
+    std::vector<std::wstring> made;
+    for (const ShellValue& shell : ShellValues()) {
+        if (ShellRecord::Holds(record.values, shell.Entry())) {
+            Key key;
+            std::wstring present;
+            if (key.Open(shell.key, KEY_READ | KEY_SET_VALUE) == ERROR_SUCCESS && key.GetString(shell.name, &present) &&
+                present == shell.value) {
+                RegDeleteValueW(key.Handle(), shell.name);
+            }
+        }
+        // The value's key and each of its parents, where we made them.
+        for (std::wstring path = shell.key;;) {
+            if (ShellRecord::Holds(record.keys, path)) ShellRecord::AddOnce(made, path);
+            const std::size_t parent = path.rfind(L'\\');
+            if (parent == std::wstring::npos) break;
+            path.resize(parent);
+        }
     }
-    std::wstring path = shell.key;
-    for (;;) {
+    std::sort(made.begin(), made.end(), [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+    for (const std::wstring& path : made) {
         {
             Key key;
-            if (key.Open(path, KEY_READ) != ERROR_SUCCESS || !key.Empty()) return;
+            if (key.Open(path, KEY_READ) != ERROR_SUCCESS || !key.Empty()) continue;
         }
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, (kClasses + path).c_str());
-        const std::size_t parent = path.rfind(L'\\');
-        if (parent == std::wstring::npos) return;
-        path.resize(parent);
     }
 }
 
@@ -221,8 +321,16 @@ HRESULT RegisterCodec(const wchar_t* serverPath) {
     for (const CodecFormat* format = CodecFormatsBegin(); format != CodecFormatsEnd(); ++format) {
         outcome << WriteDecoder(*format, serverPath);
     }
-    if (OwnsShellAssociation()) {
-        for (const ShellValue& shell : ShellValues()) outcome << ClaimShellValue(shell);
+    if (!outcome.Failed() && OwnsShellAssociation()) {
+        // A registration over an earlier one keeps what that one wrote on the record.
+        ShellRecord record = ReadShellRecord();
+        for (const ShellValue& shell : ShellValues()) outcome << ClaimShellValue(shell, record);
+        const LONG recorded = WriteShellRecord(record);
+        if (recorded != ERROR_SUCCESS) {
+            // Without a record, unregistering could not tell our values from anybody's.
+            ReleaseShellValues(record);
+            outcome << recorded;
+        }
     }
     if (outcome.Failed()) UnregisterCodec();
     return outcome.Result();
@@ -230,11 +338,10 @@ HRESULT RegisterCodec(const wchar_t* serverPath) {
 
 HRESULT UnregisterCodec() {
     Outcome outcome;
+    // The record lives in a decoder's key: it is read before that goes.
+    if (OwnsShellAssociation()) ReleaseShellValues(ReadShellRecord());
     for (const CodecFormat* format = CodecFormatsBegin(); format != CodecFormatsEnd(); ++format) {
         outcome << DeleteTree(ClsidKey(*format)) << DeleteTree(std::wstring(kDecoderCategory) + format->decoderText);
-    }
-    if (OwnsShellAssociation()) {
-        for (const ShellValue& shell : ShellValues()) ReleaseShellValue(shell);
     }
     return outcome.Result();
 }
