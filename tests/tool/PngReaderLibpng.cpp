@@ -8,6 +8,7 @@ namespace {
 
 bool ReadInto(png_structp png, png_infop info, std::FILE* file, ReadPng* out) {
     if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // not libpng's default 1,000,000
     png_init_io(png, file);
     png_read_info(png, info);
     out->width = static_cast<int>(png_get_image_width(png, info));

@@ -54,6 +54,18 @@ TEST(ToolConvert, WritesUprightPngsOfTheDecodedPixels) {
     EXPECT_EQ(folder.Names("out").size(), inputs.size()) << "stray files in the output folder";
 }
 
+// PNG allows sides up to 2^31 - 1, beyond libpng's default limit of 1,000,000.
+TEST(ToolConvert, WritesPicturesMoreThanAMillionPixelsWideOrHigh) {
+    TempFolder folder;
+    const std::vector<std::string> inputs = WriteInputs(
+        folder, {{"wide.gpc", MakeBitmap(1000001, 1, 24, Content::Gradient, 7)},
+                 {"high.bmp", MakeBitmap(2, -1000001, 8, Content::Random, 8, 16)}});
+    const ToolRun run = RunTool(Args({"convert", "-o", folder / "out"}, inputs));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectPngShows(folder / "out/wide.png", inputs[0]);
+    ExpectPngShows(folder / "out/high.png", inputs[1]);
+}
+
 TEST(ToolConvert, EightBitPicturesBecomePalettesOfTheUsedEntriesOnly) {
     TempFolder folder;
     // A 256-entry table of which stripes use two entries, 1 and 255.
