@@ -54,8 +54,9 @@ TEST(ToolConvert, WritesUprightPngsOfTheDecodedPixels) {
     EXPECT_EQ(folder.Names("out").size(), inputs.size()) << "stray files in the output folder";
 }
 
-// PNG allows sides up to 2^31 - 1, beyond libpng's default limit of 1,000,000.
-TEST(ToolConvert, WritesPicturesMoreThanAMillionPixelsWideOrHigh) {
+// PNG allows sides up to 2^31 - 1, beyond libpng's default limit of 1,000,000: such pictures
+// convert to PNG, and those PNGs pack again.
+TEST(ToolConvert, PicturesMoreThanAMillionPixelsWideOrHighGoToPngAndBack) {
     TempFolder folder;
     const std::vector<std::string> inputs = WriteInputs(
         folder, {{"wide.gpc", MakeBitmap(1000001, 1, 24, Content::Gradient, 7)},
@@ -64,6 +65,9 @@ TEST(ToolConvert, WritesPicturesMoreThanAMillionPixelsWideOrHigh) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectPngShows(folder / "out/wide.png", inputs[0]);
     ExpectPngShows(folder / "out/high.png", inputs[1]);
+    const ToolRun pack = RunTool({"pack", "--to", "gpc", folder / "out/wide.png", folder / "again.gpc"});
+    ASSERT_EQ(pack.exitCode, 0) << pack.err;
+    ExpectPngShows(folder / "out/wide.png", folder / "again.gpc");
 }
 
 TEST(ToolConvert, EightBitPicturesBecomePalettesOfTheUsedEntriesOnly) {

@@ -112,6 +112,9 @@ public:
         : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, source, KeepError, IgnoreWarning)),
           info(png != nullptr ? png_create_info_struct(png) : nullptr) {
         if (info == nullptr) throw BitmapError("libpng could not start");
+        // PNG's own limit, not libpng's default of 1,000,000 a side: the pictures' size is checked
+        // once the header is read, as for every input.
+        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
         png_set_read_fn(png, source, ReadFromMemory);
     }
     ~PngReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
