@@ -45,14 +45,14 @@ const wchar_t kShellKeysCreated[] = L"ShellKeysCreated";
 struct ShellRecord {
     std::vector<std::wstring> values;  // ShellValue::Entry of each value written
     std::vector<std::wstring> keys;    // below Software\Classes
-
-    static void AddOnce(std::vector<std::wstring>& list, const std::wstring& item) {
-        if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-    }
-    static bool Holds(const std::vector<std::wstring>& list, const std::wstring& item) {
-        return std::find(list.begin(), list.end(), item) != list.end();
-    }
 };
+
+bool Holds(const std::vector<std::wstring>& list, const std::wstring& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+void AddOnce(std::vector<std::wstring>& list, const std::wstring& item) {
+    if (!Holds(list, item)) list.push_back(item);
+}
 
 std::vector<ShellValue> ShellValues() {
     const CodecFormat& gpc = *FindCodecFormat(CLSID_OrvaneGpcDecoder);
@@ -75,29 +75,18 @@ public:
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
 
-    // Software\Classes\path, made with its parents where missing.
-    LONG Create(const std::wstring& path) {
-        return RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kClasses + path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
-    }
-    // Software\Classes\path one key at a time, so that each key that this makes, the path's own or
-    // a parent, is added to created.
-    LONG CreateRecorded(const std::wstring& path, std::vector<std::wstring>& created) {
-        for (std::size_t end = path.find(L'\\');; end = path.find(L'\\', end + 1)) {
-            const std::wstring part = path.substr(0, end);
-            Key made;
-            DWORD disposition = 0;
-            const LONG status =
-                RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kClasses + part).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_READ | KEY_WRITE, nullptr, &made.key, &disposition);
-            if (status != ERROR_SUCCESS) return status;
-            if (disposition == REG_CREATED_NEW_KEY) ShellRecord::AddOnce(created, part);
-            if (end == std::wstring::npos) {
-                key = made.key;
-                made.key = nullptr;
-                return ERROR_SUCCESS;
+    // Software\Classes\path, made with its parents where missing; with created, each key of the
+    // path that this makes, a parent or the path's own, is added to it.
+    LONG Create(const std::wstring& path, std::vector<std::wstring>* created = nullptr) {
+        if (created != nullptr) {
+            // The parents one at a time: the registry tells whether it made a key for that key only.
+            for (std::size_t end = path.find(L'\\'); end != std::wstring::npos; end = path.find(L'\\', end + 1)) {
+                Key parent;
+                const LONG status = parent.CreateOne(path.substr(0, end), created);
+                if (status != ERROR_SUCCESS) return status;
             }
         }
+        return CreateOne(path, created);
     }
     LONG Open(const std::wstring& path, REGSAM access) {
         return RegOpenKeyExW(HKEY_LOCAL_MACHINE, (kClasses + path).c_str(), 0, access, &key);
@@ -161,6 +150,16 @@ public:
     HKEY Handle() const { return key; }
 
 private:
+    // The key at path, the registry making missing parents too; whether it made this one goes to
+    // created, if given.
+    LONG CreateOne(const std::wstring& path, std::vector<std::wstring>* created) {
+        DWORD disposition = 0;
+        const LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, (kClasses + path).c_str(), 0, nullptr,
+                                            REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key, &disposition);
+        if (status == ERROR_SUCCESS && created != nullptr && disposition == REG_CREATED_NEW_KEY) AddOnce(*created, path);
+        return status;
+    }
+
     HKEY key = nullptr;
 };
 
@@ -267,12 +266,12 @@ LONG WriteShellRecord(const ShellRecord& record) {
 // this writes and makes goes into the record.
 LONG ClaimShellValue(const ShellValue& shell, ShellRecord& record) {
     Key key;
-    const LONG status = key.CreateRecorded(shell.key, record.keys);
+    const LONG status = key.Create(shell.key, &record.keys);
     if (status != ERROR_SUCCESS) return status;
     std::wstring present;
     if (key.GetString(shell.name, &present)) return ERROR_SUCCESS;
     const LONG written = key.SetString(shell.name, shell.value);
-    if (written == ERROR_SUCCESS) ShellRecord::AddOnce(record.values, shell.Entry());
+    if (written == ERROR_SUCCESS) AddOnce(record.values, shell.Entry());
     return written;
 }
 
@@ -282,7 +281,7 @@ LONG ClaimShellValue(const ShellValue& shell, ShellRecord& record) {
 void ReleaseShellValues(const ShellRecord& record) {
     std::vector<std::wstring> made;
     for (const ShellValue& shell : ShellValues()) {
-        if (ShellRecord::Holds(record.values, shell.Entry())) {
+        if (Holds(record.values, shell.Entry())) {
             Key key;
             std::wstring present;
             if (key.Open(shell.key, KEY_READ | KEY_SET_VALUE) == ERROR_SUCCESS && key.GetString(shell.name, &present) &&
@@ -292,7 +291,7 @@ void ReleaseShellValues(const ShellRecord& record) {
         }
         // The value's key and each of its parents, where we made them.
         for (std::wstring path = shell.key;;) {
-            if (ShellRecord::Holds(record.keys, path)) ShellRecord::AddOnce(made, path);
+            if (Holds(record.keys, path)) AddOnce(made, path);
             const std::size_t parent = path.rfind(L'\\');
             if (parent == std::wstring::npos) break;
             path.resize(parent);

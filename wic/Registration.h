@@ -2,9 +2,10 @@
 // again: for each decoder the keys that WIC reads (its CLSID with the codec's description, pixel
 // formats, pattern and in-process server, and its entry in the decoders' category), and for .gpc
 // files the shell's association with the system's photo thumbnail provider, where no other program
-// has set it up, with a record of what was written so that unregistering takes away only that. Each DLL writes into
-// the registry view of its own width: the 32-bit one into the 32-bit view that 32-bit programs
-// read. KMLZ files are .bmp files, whose associations belong to the system and are left alone.
+// has set it up, with a record of what was written so that unregistering takes away only that.
+// Each DLL writes into the registry view of its own width: the 32-bit one into the 32-bit view that
+// 32-bit programs read. KMLZ files are .bmp files, whose associations belong to the system and are
+// left alone.
 #pragma once
 
 #include <windows.h>

@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "tests/tool/PngReader.h"
+#include "tools/orvane/LibpngSideLimit.h"
 
 namespace {
 
 bool ReadInto(png_structp png, png_infop info, std::FILE* file, ReadPng* out) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);  // not libpng's default 1,000,000
+    UsePngsOwnSideLimit(png);
     png_init_io(png, file);
     png_read_info(png, info);
     out->width = static_cast<int>(png_get_image_width(png, info));

@@ -7,6 +7,7 @@
 
 #include "tools/encoders/BitmapError.h"
 #include "tools/encoders/PngPixels.h"
+#include "tools/orvane/LibpngSideLimit.h"
 #include "tools/orvane/PngPictureReader.h"
 
 namespace {
@@ -112,9 +113,7 @@ public:
         : png(png_create_read_struct(PNG_LIBPNG_VER_STRING, source, KeepError, IgnoreWarning)),
           info(png != nullptr ? png_create_info_struct(png) : nullptr) {
         if (info == nullptr) throw BitmapError("libpng could not start");
-        // PNG's own limit, not libpng's default of 1,000,000 a side: the pictures' size is checked
-        // once the header is read, as for every input.
-        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+        UsePngsOwnSideLimit(png);  // CheckPictureSize follows once the header is read
         png_set_read_fn(png, source, ReadFromMemory);
     }
     ~PngReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }

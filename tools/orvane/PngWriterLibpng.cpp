@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <stdexcept>
 
+#include "tools/orvane/LibpngSideLimit.h"
 #include "tools/orvane/PngWriter.h"
 
 namespace {
@@ -37,9 +38,7 @@ int FilterMask(PngFilter filter) {
 // Everything that libpng can long-jump out of, with plain data only in this frame.
 bool WriteImage(png_structp png, png_infop info, const PngImage& image, const PngSettings& settings, png_bytep* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
-    // libpng refuses pictures more than 1,000,000 pixels wide or high unless told otherwise; PNG
-    // itself, and the decoders, allow up to 2^31 - 1.
-    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    UsePngsOwnSideLimit(png);
     png_set_compression_level(png, settings.level);
     png_set_compression_strategy(png, settings.strategy);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, FilterMask(settings.filter));
