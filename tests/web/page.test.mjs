@@ -174,10 +174,17 @@ describe('the page', () => {
     assert.equal(await page.$eval('#viewer-canvas', (c) => getComputedStyle(c).imageRendering), 'pixelated');
     assert.equal(await page.$eval('#viewer-canvas', (c) => c.getBoundingClientRect().width), 192);
     await page.keyboard.press('ArrowRight');
-    assert.notEqual(await page.$eval('#viewer-canvas', (c) => c.dataset.name), name);
+    const moved = await page.$eval('#viewer-canvas', (c) => c.dataset.name);
+    assert.notEqual(moved, name);
     await page.screenshot({ path: join(artifactsDir, 'page-viewer.png') });
-    await page.keyboard.press('Escape');
-    await viewer.waitFor({ state: 'hidden' });
+    // Closing gives the focus back to the card last shown. The dialog's close event comes a task
+    // after it is hidden, so this waits for the focus itself.
+    const closeViewer = async (shownName) => {
+      await page.keyboard.press('Escape');
+      await viewer.waitFor({ state: 'hidden' });
+      await page.waitForFunction((n) => document.activeElement?.closest('.card')?.dataset.name === n, shownName);
+    };
+    await closeViewer(moved);
 
     // Keyboard only: from the last control above the cards, Tab reaches the first card, Enter opens it.
     await page.focus('#clear');
@@ -186,8 +193,7 @@ describe('the page', () => {
     await page.keyboard.press('Enter');
     await viewer.waitFor({ state: 'visible' });
     assert.equal(await page.$eval('#viewer-canvas', (c) => c.dataset.name), fixtures.pictures[0].name);
-    await page.keyboard.press('Escape');
-    await viewer.waitFor({ state: 'hidden' });
+    await closeViewer(fixtures.pictures[0].name);
   });
 
   test('light and dark colour schemes', async () => {
